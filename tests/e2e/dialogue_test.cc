@@ -1,1 +1,165 @@
+// The whole dialogue through the built program, compared byte for byte.
 #include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "tests/e2e/run_program.h"
+#include "tests/e2e/transcript.h"
+
+namespace e2e {
+namespace {
+
+using Vector = std::array<std::string, 6>;
+
+struct DialogueCase {
+  const char* name;
+  Vector x;
+  Vector y;
+  const char* result;  // what follows the result label
+  std::array<std::string, 9> reports;
+};
+
+const DialogueCase kDialogues[] = {
+    {"perfect", {"1", "2", "3", "4", "5", "6"}, {"2", "4", "6", "8", "10", "12"}, " 1.00",
+     {"6", "1", "6", "1", "6", "1", "12", "2", "182"}},
+    {"inverse", {"1", "2", "3", "4", "5", "6"}, {"6", "5", "4", "3", "2", "1"}, "-1.00",
+     {"6", "1", "6", "1", "1", "6", "6", "1", "56"}},
+    {"partial", {"1", "2", "3", "4", "5", "6"}, {"1", "3", "2", "5", "4", "6"}, " 0.89",
+     {"6", "1", "6", "1", "6", "1", "6", "1", "89"}},
+    {"uncorrelated_first_of_equal_maxima", {"1", "2", "3", "4", "5", "6"}, {"1", "2", "3", "3", "2", "1"}, " 0.00",
+     {"6", "1", "6", "1", "3", "1", "3", "1", "42"}},
+    {"constant_y", {"1", "2", "3", "4", "5", "6"}, {"7", "7", "7", "7", "7", "7"}, "Ошибка! Деление на 0!",
+     {"6", "1", "6", "1", "1", "1", "7", "7", "147"}},
+    {"constant_x", {"-3", "-3", "-3", "-3", "-3", "-3"}, {"1", "2", "3", "4", "5", "6"}, "Ошибка! Деление на 0!",
+     {"1", "1", "-3", "-3", "6", "1", "6", "1", "-63"}},
+    {"signed_comparisons", {"-3", "-7", "-1", "-7", "-2", "-1"}, {"5", "9", "9", "1", "1", "3"}, "-0.02",
+     {"3", "2", "-1", "-7", "2", "4", "9", "1", "-99"}},
+    // At the edge of 32-bit arithmetic: the denominator product is
+    // 1944810000, and every value is what 32-bit arithmetic would give.
+    {"edge_of_32_bits", {"35", "-35", "35", "-35", "35", "-35"}, {"35", "35", "-35", "-35", "35", "-35"}, " 0.33",
+     {"1", "2", "35", "-35", "1", "3", "35", "-35", "2450"}},
+    // Far beyond it the sums and products stay exact.
+    {"extreme_equal_vectors",
+     {"2147483647", "-2147483648", "2147483647", "-2147483648", "0", "5"},
+     {"2147483647", "-2147483648", "2147483647", "-2147483648", "0", "5"}, " 1.00",
+     {"1", "2", "2147483647", "-2147483648", "1", "2", "2147483647", "-2147483648", "18446744065119617051"}},
+    {"extreme_opposite_vectors",
+     {"2147483647", "-2147483647", "1", "2", "3", "4"},
+     {"-2147483647", "2147483647", "-1", "-2", "-3", "-4"}, "-1.00",
+     {"1", "2", "2147483647", "-2147483647", "2", "1", "2147483647", "-2147483647", "-9223372028264841248"}},
+    // The partial case scaled by 2^28: the same coefficient.
+    {"scaled_by_2_28",
+     {"268435456", "536870912", "805306368", "1073741824", "1342177280", "1610612736"},
+     {"268435456", "805306368", "536870912", "1342177280", "1073741824", "1610612736"}, " 0.89",
+     {"6", "1", "1610612736", "268435456", "6", "1", "1610612736", "268435456", "6413125869375586304"}},
+    // Constant at the most negative value: its exact spread is zero.
+    {"constant_most_negative",
+     {"-2147483648", "-2147483648", "-2147483648", "-2147483648", "-2147483648", "-2147483648"},
+     {"1", "2", "3", "4", "5", "6"}, "Ошибка! Деление на 0!",
+     {"1", "1", "-2147483648", "-2147483648", "6", "1", "6", "1", "-45097156608"}},
+};
+
+struct Channels {
+  Channel in;
+  Channel out;
+};
+
+class DialogueTest : public testing::TestWithParam<std::tuple<DialogueCase, Channels>> {};
+
+TEST_P(DialogueTest, TranscriptIsExact) {
+  const auto& [c, channels] = GetParam();
+  const Transcript expected = WholeDialogue(c.x, c.y, c.result, c.reports);
+  const Outcome run = RunProgram(InputLines(c.x, c.y), channels.in, channels.out);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, expected.Bytes());
+  EXPECT_EQ(run.err, "");
+  // Not a terminal: blocks of exactly 128 bytes, the rest at the end.
+  EXPECT_EQ(run.writes, expected.BlockSizes());
+}
+
+std::string ChannelName(Channel c) { return c == Channel::File ? "File" : "Pipe"; }
+
+std::string CaseName(const testing::TestParamInfo<DialogueTest::ParamType>& info) {
+  const DialogueCase& c = std::get<0>(info.param);
+  const Channels& channels = std::get<1>(info.param);
+  return std::string(c.name) + "_" + ChannelName(channels.in) + "To" + ChannelName(channels.out);
+}
+
+const Channels kChannels[] = {
+    {Channel::File, Channel::File}, {Channel::Pipe, Channel::Pipe},
+    {Channel::File, Channel::Pipe}, {Channel::Pipe, Channel::File}};
+
+INSTANTIATE_TEST_SUITE_P(All, DialogueTest, testing::Combine(testing::ValuesIn(kDialogues), testing::ValuesIn(kChannels)),
+                         CaseName);
+
+TEST(Dialogue, EmptyInputCompletesWithZeros) {
+  const Vector zeros = {"0", "0", "0", "0", "0", "0"};
+  const Transcript expected =
+      WholeDialogue(zeros, zeros, "Ошибка! Деление на 0!", {"1", "1", "0", "0", "1", "1", "0", "0", "0"});
+  for (const Channel in : {Channel::File, Channel::Pipe, Channel::DevNull}) {
+    const Outcome run = RunProgram("", in, Channel::File);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, expected.Bytes());
+  }
+}
+
+// The reports of an early end of input: the missing components are zero.
+TEST(Dialogue, InputEndingBeforeTheSixthComponent) {
+  const Transcript expected = WholeDialogue({"4", "3", "2", "1", "0", "0"}, {"0", "0", "0", "0", "0", "0"},
+                                            "Ошибка! Деление на 0!", {"1", "5", "4", "0", "1", "1", "0", "0", "0"});
+  const Outcome run = RunProgram("4\n3\n2\n1", Channel::Pipe, Channel::Pipe);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, expected.Bytes());
+}
+
+TEST(Dialogue, FinalWaitConsumesOneLineOnly) {
+  const Vector x = {"1", "2", "3", "4", "5", "6"};
+  const Vector y = {"2", "4", "6", "8", "10", "12"};
+  const Transcript expected = WholeDialogue(x, y, " 1.00", {"6", "1", "6", "1", "6", "1", "12", "2", "182"});
+  const Outcome run = RunProgram(InputLines(x, y) + "more\nlines\nabc\n", Channel::File, Channel::File);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, expected.Bytes());
+}
+
+TEST(Dialogue, BadComponentEndsTheRunAtItsPrompt) {
+  for (int bad = 1; bad <= 12; ++bad) {
+    std::string input;
+    for (int i = 1; i <= 12; ++i) input += i == bad ? "abc\n" : std::to_string(i) + "\n";
+    Transcript expected;
+    if (bad <= 6) {
+      AddEntry(expected, "Вектор Х", bad);
+    } else {
+      AddWholeEntry(expected, "Вектор Х");
+      AddEntry(expected, "Вектор Y", bad - 6);
+    }
+    const Outcome run = RunProgram(input, Channel::Pipe, Channel::File);
+    EXPECT_EQ(run.exit_code, 1) << bad;
+    EXPECT_EQ(run.out, expected.Bytes()) << bad;
+    EXPECT_NE(run.err, "") << bad;
+  }
+}
+
+// On a terminal each prompt is on the screen before the program reads the
+// line that answers it, and every statement reaches it in one write.
+TEST(Dialogue, TerminalSeesEachPromptBeforeItsLine) {
+  const Vector x = {"1", "2", "3", "4", "5", "6"};
+  const Vector y = {"1", "3", "2", "5", "4", "6"};
+  const Transcript expected = WholeDialogue(x, y, " 0.89", {"6", "1", "6", "1", "6", "1", "6", "1", "89"});
+  TerminalSession session;
+  for (int i = 0; i < 12; ++i) {
+    const std::string prompt = ToConsoleBytes(std::to_string(i % 6 + 1) + " - я компонента: ");
+    ASSERT_TRUE(session.ReadUntilEndsWith(prompt)) << "prompt " << i + 1;
+    session.TypeLine(i < 6 ? x[i] : y[i - 6]);
+  }
+  // Everything but the final wait is on the screen before it.
+  ASSERT_TRUE(session.ReadUntilEndsWith(ToConsoleBytes("Скалярное произведение X и Y = 89\n")));
+  session.TypeLine("");
+  const Outcome run = session.Finish();
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, expected.Bytes());
+  EXPECT_EQ(run.writes, expected.StatementSizes());
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,1 +1,258 @@
-#include <gtest/gtest.h>
+#include "tests/e2e/run_program.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace e2e {
+namespace {
+
+void Check(bool ok, const char* what) {
+  if (!ok) throw std::runtime_error(std::string(what) + ": " + std::to_string(errno));
+}
+
+// An unlinked temporary file, open for reading and writing.
+int TempFile() {
+  char name[] = "/tmp/vektor-e2e-XXXXXX";
+  const int fd = mkstemp(name);
+  Check(fd >= 0, "mkstemp");
+  unlink(name);
+  return fd;
+}
+
+std::string ReadAll(int fd) {
+  std::string all;
+  lseek(fd, 0, SEEK_SET);
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return all;
+    all.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+std::vector<std::size_t> ParseWriteLog(const std::string& log) {
+  std::vector<std::size_t> sizes;
+  std::size_t value = 0;
+  for (const char c : log) {
+    if (c == '\n') {
+      sizes.push_back(value);
+      value = 0;
+    } else {
+      value = value * 10 + static_cast<std::size_t>(c - '0');
+    }
+  }
+  return sizes;
+}
+
+// In the child: puts the descriptors in `sources` (-1: leave closed) on 0, 1
+// and 2, puts the write log on 100, and starts the program. Sources are
+// first moved above 2, so that none is overwritten by another's dup2.
+[[noreturn]] void ExecProgram(const int (&sources)[3], int log_fd) {
+  int high[3];
+  for (int i = 0; i < 3; ++i) high[i] = sources[i] >= 0 ? fcntl(sources[i], F_DUPFD, 10) : -1;
+  if (dup2(log_fd, 100) < 0) _exit(127);
+  for (int i = 0; i < 3; ++i) {
+    if (high[i] >= 0) {
+      dup2(high[i], i);
+    } else {
+      close(i);
+    }
+  }
+  setenv("LD_PRELOAD", VEKTOR_WRITE_RECORDER, 1);
+  setenv("VEKTOR_WRITE_LOG", "100", 1);
+  // A sanitizer runtime in the program must tolerate the preloaded recorder.
+  setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+  signal(SIGPIPE, SIG_DFL);
+  execl(VEKTOR_PROGRAM, VEKTOR_PROGRAM, static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+void DecodeStatus(int status, Outcome& outcome) {
+  if (WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+}
+
+int WaitFor(int pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) Check(errno == EINTR, "waitpid");
+  return status;
+}
+
+int OpenDevice(const char* path, int flags) {
+  const int fd = open(path, flags | O_CLOEXEC);
+  Check(fd >= 0, path);
+  return fd;
+}
+
+// Feeds `input` to `in_fd` and drains `out_fd` until the program closes it;
+// either may be -1.
+void Pump(std::string_view input, int in_fd, int out_fd, std::string& out) {
+  std::size_t sent = 0;
+  if (in_fd >= 0 && input.empty()) {
+    close(in_fd);
+    in_fd = -1;
+  }
+  while (in_fd >= 0 || out_fd >= 0) {
+    pollfd fds[2] = {{in_fd, POLLOUT, 0}, {out_fd, POLLIN, 0}};
+    if (poll(fds, 2, 10000) <= 0) throw std::runtime_error("the program does not finish");
+    if (in_fd >= 0 && (fds[0].revents & (POLLOUT | POLLERR | POLLHUP))) {
+      const ssize_t n = write(in_fd, input.data() + sent, input.size() - sent);
+      if (n > 0) sent += static_cast<std::size_t>(n);
+      if (n < 0 || sent == input.size()) {
+        close(in_fd);
+        in_fd = -1;
+      }
+    }
+    if (out_fd >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+      char chunk[4096];
+      const ssize_t n = read(out_fd, chunk, sizeof chunk);
+      if (n > 0) {
+        out.append(chunk, static_cast<std::size_t>(n));
+      } else {
+        close(out_fd);
+        out_fd = -1;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+Outcome RunProgram(std::string_view input, Channel in, Channel out) {
+  int child_fds[3] = {-1, -1, -1};
+  int feed = -1;
+  int drain = -1;
+  int out_file = -1;
+  if (in == Channel::File) {
+    child_fds[0] = TempFile();
+    Check(write(child_fds[0], input.data(), input.size()) == static_cast<ssize_t>(input.size()), "write input");
+    lseek(child_fds[0], 0, SEEK_SET);
+  } else if (in == Channel::Pipe) {
+    int p[2];
+    Check(pipe2(p, O_CLOEXEC) == 0, "pipe");
+    child_fds[0] = p[0];
+    feed = p[1];
+  } else if (in == Channel::DevNull) {
+    child_fds[0] = OpenDevice("/dev/null", O_RDONLY);
+  } else if (in == Channel::Directory) {
+    child_fds[0] = OpenDevice("/", O_RDONLY);
+  }
+  if (out == Channel::File) {
+    out_file = child_fds[1] = TempFile();
+  } else if (out == Channel::Pipe || out == Channel::BrokenPipe) {
+    int p[2];
+    Check(pipe2(p, O_CLOEXEC) == 0, "pipe");
+    child_fds[1] = p[1];
+    drain = p[0];
+    if (out == Channel::BrokenPipe) {
+      close(drain);
+      drain = -1;
+    }
+  } else if (out == Channel::DevNull) {
+    child_fds[1] = OpenDevice("/dev/null", O_WRONLY);
+  } else if (out == Channel::DevFull) {
+    child_fds[1] = OpenDevice("/dev/full", O_WRONLY);
+  }
+  child_fds[2] = TempFile();
+  const int log_fd = TempFile();
+
+  const pid_t pid = fork();
+  Check(pid >= 0, "fork");
+  if (pid == 0) ExecProgram(child_fds, log_fd);
+  for (int fd : child_fds) {
+    if (fd >= 0 && fd != out_file && fd != child_fds[2]) close(fd);
+  }
+  Outcome outcome;
+  Pump(input, feed, drain, outcome.out);
+  DecodeStatus(WaitFor(pid), outcome);
+  if (out_file >= 0) {
+    outcome.out = ReadAll(out_file);
+    close(out_file);
+  }
+  outcome.err = ReadAll(child_fds[2]);
+  close(child_fds[2]);
+  outcome.writes = ParseWriteLog(ReadAll(log_fd));
+  close(log_fd);
+  return outcome;
+}
+
+TerminalSession::TerminalSession() {
+  int slave = -1;
+  termios mode{};
+  cfmakeraw(&mode);
+  mode.c_lflag |= ICANON;  // input arrives line by line, as typed
+  mode.c_iflag |= ICRNL;
+  mode.c_cc[VMIN] = 1;
+  Check(openpty(&master_, &slave, nullptr, &mode, nullptr) == 0, "openpty");
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  log_fd_ = TempFile();
+  err_fd_ = TempFile();
+  pid_ = fork();
+  Check(pid_ >= 0, "fork");
+  if (pid_ == 0) {
+    setsid();
+    ExecProgram({slave, slave, err_fd_}, log_fd_);
+  }
+  close(slave);
+}
+
+TerminalSession::~TerminalSession() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    WaitFor(pid_);
+  }
+  if (master_ >= 0) close(master_);
+  if (log_fd_ >= 0) close(log_fd_);
+  if (err_fd_ >= 0) close(err_fd_);
+}
+
+bool TerminalSession::ReadUntilEndsWith(std::string_view suffix) {
+  while (!std::string_view(output_).ends_with(suffix)) {
+    pollfd fd = {master_, POLLIN, 0};
+    if (poll(&fd, 1, 5000) <= 0) return false;
+    char chunk[4096];
+    const ssize_t n = read(master_, chunk, sizeof chunk);
+    if (n <= 0) return false;
+    output_.append(chunk, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+void TerminalSession::TypeLine(std::string_view line) {
+  std::string typed(line);
+  typed += '\n';
+  Check(write(master_, typed.data(), typed.size()) == static_cast<ssize_t>(typed.size()), "type");
+}
+
+Outcome TerminalSession::Finish() {
+  Outcome outcome;
+  DecodeStatus(WaitFor(pid_), outcome);
+  pid_ = -1;
+  // The terminal keeps what the program wrote after the last read; on
+  // Linux a master reads EIO once the last slave descriptor has closed.
+  for (;;) {
+    pollfd fd = {master_, POLLIN, 0};
+    if (poll(&fd, 1, 100) <= 0) break;
+    char chunk[4096];
+    const ssize_t n = read(master_, chunk, sizeof chunk);
+    if (n <= 0) break;
+    output_.append(chunk, static_cast<std::size_t>(n));
+  }
+  outcome.out = output_;
+  outcome.err = ReadAll(err_fd_);
+  outcome.writes = ParseWriteLog(ReadAll(log_fd_));
+  return outcome;
+}
+
+}  // namespace e2e

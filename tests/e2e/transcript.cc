@@ -1,1 +1,99 @@
-#include <gtest/gtest.h>
+#include "tests/e2e/transcript.h"
+
+#include <iconv.h>
+
+#include <stdexcept>
+
+namespace e2e {
+
+std::string ToConsoleBytes(std::string_view utf8) {
+  std::string crlf;
+  for (const char c : utf8) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  iconv_t cd = iconv_open("CP1251", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open");
+  std::string out(crlf.size(), '\0');
+  char* in_p = crlf.data();
+  std::size_t in_left = crlf.size();
+  char* out_p = out.data();
+  std::size_t out_left = out.size();
+  const std::size_t rc = iconv(cd, &in_p, &in_left, &out_p, &out_left);
+  iconv_close(cd);
+  if (rc == static_cast<std::size_t>(-1) || in_left != 0) throw std::runtime_error("iconv");
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+std::string Transcript::Bytes() const {
+  std::string all;
+  for (const std::string& s : statements) all += ToConsoleBytes(s);
+  return all;
+}
+
+std::vector<std::size_t> Transcript::StatementSizes() const {
+  std::vector<std::size_t> sizes;
+  for (const std::string& s : statements) sizes.push_back(ToConsoleBytes(s).size());
+  return sizes;
+}
+
+std::vector<std::size_t> Transcript::BlockSizes() const {
+  std::size_t total = Bytes().size();
+  std::vector<std::size_t> sizes(total / 128, 128);
+  if (total % 128 != 0) sizes.push_back(total % 128);
+  return sizes;
+}
+
+void AddEntry(Transcript& t, std::string_view title, int prompts) {
+  t.statements.push_back(std::string(title) + "\n");
+  t.statements.push_back("Введите координаты вектора.\n");
+  for (int i = 1; i <= prompts; ++i) t.statements.push_back(std::to_string(i) + " - я компонента: ");
+}
+
+void AddWholeEntry(Transcript& t, std::string_view title) {
+  AddEntry(t, title, 6);
+  t.statements.push_back("Ввод закончен.\n");
+}
+
+void AddListing(Transcript& t, std::string_view title, const std::array<std::string, 6>& components) {
+  t.statements.push_back(std::string(title) + "\n");
+  t.statements.push_back("Текущие координаты вектора:\n");
+  for (int i = 1; i <= 6; ++i) {
+    t.statements.push_back(std::to_string(i) + " - я компонента: " + components[i - 1] + "\n");
+  }
+  t.statements.push_back("Вывод закончен.\n");
+}
+
+Transcript WholeDialogue(const std::array<std::string, 6>& x, const std::array<std::string, 6>& y,
+                         std::string_view result, const std::array<std::string, 9>& reports) {
+  // The first title ends in the Cyrillic Ha, the second in the Latin Y.
+  Transcript t;
+  AddWholeEntry(t, "Вектор Х");
+  AddWholeEntry(t, "Вектор Y");
+  AddListing(t, "Вектор Х", x);
+  AddListing(t, "Вектор Y", y);
+  t.statements.push_back("Результат Вычисления: ");
+  t.statements.push_back(std::string(result) + "\n");
+  static const char* const kLabels[9] = {
+      "номер максимальной компоненты X = ", "номер минимальной компоненты X = ",
+      "максимальная компонента X = ",       "минимальной компонента X = ",
+      "номер максимальной компоненты Y = ", "номер минимальной компоненты Y = ",
+      "максимальная компонента Y = ",       "минимальной компонента Y = ",
+      "Скалярное произведение X и Y = ",
+  };
+  for (int i = 0; i < 9; ++i) {
+    t.statements.push_back(kLabels[i]);
+    t.statements.push_back(reports[i] + "\n");
+  }
+  return t;
+}
+
+std::string InputLines(const std::array<std::string, 6>& x, const std::array<std::string, 6>& y) {
+  std::string input;
+  for (const std::string& c : x) input += c + "\n";
+  for (const std::string& c : y) input += c + "\n";
+  return input + "\n";
+}
+
+}  // namespace e2e

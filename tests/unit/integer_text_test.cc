@@ -1,1 +1,95 @@
+#include "console/integer_text.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using console::Int128;
+
+TEST(IntegerToText, Values) {
+  const Int128 two_to_64 = Int128{1} << 64;
+  const Int128 max128 = ~(Int128{1} << 127);
+  struct Case {
+    Int128 value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, "0"},
+      {7, "7"},
+      {-7, "-7"},
+      {10, "10"},
+      {2147483647, "2147483647"},
+      {-2147483647 - 1, "-2147483648"},
+      {two_to_64 - 1, "18446744073709551615"},
+      {two_to_64, "18446744073709551616"},
+      {-two_to_64, "-18446744073709551616"},
+      {Int128{10000000000000000000u} * 10, "100000000000000000000"},
+      {max128, "170141183460469231731687303715884105727"},
+      {-max128 - 1, "-170141183460469231731687303715884105728"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(console::IntegerToText(c.value).view(), c.text);
+}
+
+TEST(ParseInteger, Tokens) {
+  struct Case {
+    std::string token;
+    bool valid;
+    std::int32_t value;
+  };
+  const Case cases[] = {
+      {"0", true, 0},
+      {"-0", true, 0},
+      {"+7", true, 7},
+      {"007", true, 7},
+      {"214748364", true, 214748364},
+      {"2147483647", true, 2147483647},
+      {"2147483648", false, 0},
+      {"2147483650", false, 0},  // overflows a 32-bit accumulator when unchecked
+      {"-2147483648", true, -2147483647 - 1},
+      {"-2147483649", false, 0},
+      {"21474836470", false, 0},
+      {"00000000000000000000000000000042", true, 42},
+      {"$1F", true, 31},
+      {"$1f", true, 31},
+      {"0x1F", true, 31},
+      {"0X1F", true, 31},
+      {"x1F", true, 31},
+      {"X1F", true, 31},
+      {"+$1F", true, 31},
+      {"-$1F", true, -31},
+      {"$7FFFFFFF", true, 2147483647},
+      {"$FFFFFFFF", true, -1},
+      {"-$FFFFFFFF", true, 1},
+      {"$80000000", true, -2147483647 - 1},
+      {"-$80000000", true, -2147483647 - 1},
+      {"$000000001", true, 1},
+      {"$100000000", false, 0},
+      {"0x0", true, 0},
+      {"00x1", false, 0},
+      {"0$1", false, 0},
+      {"$", false, 0},
+      {"0x", false, 0},
+      {"x", false, 0},
+      {"+", false, 0},
+      {"-", false, 0},
+      {"-$", false, 0},
+      {"--5", false, 0},
+      {"+-5", false, 0},
+      {"5-", false, 0},
+      {"12abc", false, 0},
+      {"1.5", false, 0},
+      {"$G", false, 0},
+      {"\xB9", false, 0},
+  };
+  for (const Case& c : cases) {
+    const std::optional<std::int32_t> value = console::ParseInteger(c.token);
+    ASSERT_EQ(value.has_value(), c.valid) << c.token;
+    if (c.valid) {
+      EXPECT_EQ(*value, c.value) << c.token;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+// Runs the built program as a child process with its standard streams on
+// files, pipes or a pseudo-terminal, and collects what it wrote.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace e2e {
+
+enum class Channel {
+  File,        // a disk file
+  Pipe,        // a pipe, fed or drained while the program runs
+  Closed,      // the descriptor is not open
+  DevNull,     // /dev/null, a character device
+  DevFull,     // /dev/full: a character device whose writes fail (ENOSPC)
+  BrokenPipe,  // output only: a pipe whose reader has gone (EPIPE)
+  Directory,   // input only: a directory, which opens but cannot be read
+};
+
+struct Outcome {
+  std::string out;                  // standard output
+  std::string err;                  // standard error
+  int exit_code = -1;               // -1 when ended by a signal
+  int signal = 0;
+  std::vector<std::size_t> writes;  // the size of each write to standard output
+};
+
+Outcome RunProgram(std::string_view input, Channel in = Channel::File, Channel out = Channel::File);
+
+// A run on a pseudo-terminal that answers the program's prompts: the
+// terminal is in line mode without echo or output processing, so the bytes
+// read back are exactly those the program wrote.
+class TerminalSession {
+ public:
+  TerminalSession();
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Reads output until it ends with `suffix`; false after a few seconds
+  // without it. Everything read is appended to output().
+  bool ReadUntilEndsWith(std::string_view suffix);
+  // Types one line; "\n" is appended.
+  void TypeLine(std::string_view line);
+  // Reads the rest of the output and waits for the program to end.
+  Outcome Finish();
+
+  const std::string& output() const { return output_; }
+
+ private:
+  int master_ = -1;
+  int pid_ = -1;
+  int log_fd_ = -1;
+  int err_fd_ = -1;
+  std::string output_;
+};
+
+}  // namespace e2e

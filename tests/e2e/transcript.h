@@ -1,0 +1,47 @@
+// Expected output of the program, written as UTF-8 with "\n" for each line
+// end and converted to Windows-1251 with CR LF line ends by iconv at test
+// time, independently of the program's own texts.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace e2e {
+
+// UTF-8 text with "\n" line ends to Windows-1251 bytes with CR LF line ends.
+std::string ToConsoleBytes(std::string_view utf8);
+
+// The output of a run, statement by statement: each element is what one
+// statement writes.
+struct Transcript {
+  std::vector<std::string> statements;  // UTF-8, "\n" for a line end
+
+  std::string Bytes() const;
+  // The byte count of each statement, as a terminal receives them.
+  std::vector<std::size_t> StatementSizes() const;
+  // The byte counts of the writes to a file or pipe: blocks of 128, then the
+  // rest at the end.
+  std::vector<std::size_t> BlockSizes() const;
+};
+
+// The statements of one vector's entry up to a failed read: its title, the
+// entry title and the prompts for components 1 to `prompts`.
+void AddEntry(Transcript& t, std::string_view title, int prompts);
+// The same for all six components, with the closing line.
+void AddWholeEntry(Transcript& t, std::string_view title);
+
+// The statements of one vector's listing with its title.
+void AddListing(Transcript& t, std::string_view title, const std::array<std::string, 6>& components);
+
+// A whole dialogue with all twelve components entered. `result` is what
+// follows the result label; `reports` are the nine integers of the report.
+Transcript WholeDialogue(const std::array<std::string, 6>& x, const std::array<std::string, 6>& y,
+                         std::string_view result, const std::array<std::string, 9>& reports);
+
+// Twelve input lines for the components and the final line.
+std::string InputLines(const std::array<std::string, 6>& x, const std::array<std::string, 6>& y);
+
+}  // namespace e2e
