@@ -1,24 +1,88 @@
-// Stand-in until the digit-exact conversion lands: the value rounded half
-// away from zero to two decimals, in the same field layout.
 #include "console/real_text.h"
 
+#include <algorithm>
+
 #include "console/output.h"
+#include "console/real_digits.h"
 
 namespace console {
 
-void WriteReal(ConsoleText& stream, Extended x, std::int32_t width, std::int32_t) {
-  const bool negative = x < 0;
-  const Extended scaled = (negative ? -x : x) * 100 + 0.5L;
-  const auto hundredths = static_cast<std::int64_t>(scaled);
-  char text[32];
-  std::size_t n = 0;
-  if (negative) text[n++] = '-';
-  const IntegerText whole = IntegerToText(hundredths / 100);
-  for (const char c : whole.view()) text[n++] = c;
-  text[n++] = '.';
-  text[n++] = static_cast<char>('0' + hundredths % 100 / 10);
-  text[n++] = static_cast<char>('0' + hundredths % 10);
-  WriteText(stream, std::string_view(text, n), width);
+namespace {
+
+constexpr std::int32_t kMaxDecimals = 216;
+// The largest decimal exponent of the fixed form; 36 is reached at 2^120.
+constexpr std::int32_t kMaxFixedExponent = 35;
+constexpr Extended kTen = 10.0L;
+// The significant digits of the exponent form.
+constexpr std::int32_t kExponentFormDigits = 18;
+
+void Append(RealText& text, char c) { text.bytes[text.length++] = c; }
+
+RealText Literal(std::string_view literal) {
+  RealText text = {};
+  for (const char c : literal) Append(text, c);
+  return text;
+}
+
+// A "0" in D[0] is not shown; a "1" there is the first integer digit.
+std::int32_t FirstShownDigit(const DigitString& d) { return d.digits[0] == '1' ? 0 : 1; }
+
+RealText FixedForm(bool negative, ScaledReal value, std::int32_t decimals) {
+  const std::int32_t count = value.exponent + 1 + decimals;
+  const DigitString d = RealDigits(value.scaled, count);
+  RealText text = {};
+  if (negative) Append(text, '-');
+  const std::int32_t last_integer_digit = count - decimals;
+  // The text holds D[first] to D[i - 1], with the point after the last
+  // integer digit once that has passed.
+  for (std::int32_t i = FirstShownDigit(d); i <= count; ++i) {
+    Append(text, d.digits[i]);
+    if (i == last_integer_digit && decimals > 0) Append(text, '.');
+  }
+  return text;
+}
+
+RealText ExponentForm(bool negative, ScaledReal value) {
+  // Below 10 the 18 digits are the units and all 17 decimals of the image;
+  // from 10 on the tens digit leads and the string is rounded one earlier.
+  const std::int32_t count = Less(value.scaled, kTen) ? kExponentFormDigits : kExponentFormDigits - 1;
+  const DigitString d = RealDigits(value.scaled, count);
+  const std::int32_t first = FirstShownDigit(d);
+  RealText text = {};
+  if (negative) Append(text, '-');
+  Append(text, d.digits[first]);
+  Append(text, '.');
+  // D[first + 1] to D[i - 1] follow the point.
+  for (std::int32_t i = first + 1; i < first + kExponentFormDigits; ++i) Append(text, d.digits[i]);
+  // A leading "1" in D[0] stands one decade above the units digit.
+  const std::int32_t exponent = value.exponent + 1 - first;
+  Append(text, 'E');
+  Append(text, exponent < 0 ? '-' : '+');
+  const std::int32_t magnitude = exponent < 0 ? -exponent : exponent;
+  // The places above `unit` are written; the magnitude is below 10^4.
+  for (std::int32_t unit = 1000; unit > 0; unit /= 10) {
+    Append(text, static_cast<char>('0' + magnitude / unit % 10));
+  }
+  return text;
+}
+
+}  // namespace
+
+RealText RealToText(Extended x, std::int32_t, std::int32_t decimals) {
+  const ExtendedParts parts = PartsOf(x);
+  const ExtendedClass kind = ClassOf(parts);
+  if (kind == ExtendedClass::NaN) return Literal("Nan");
+  if (kind == ExtendedClass::Infinity) return Literal(parts.negative ? "-Inf" : "+Inf");
+  const Extended magnitude = FromParts({false, parts.exponent, parts.significand});
+  if (decimals < 0) return ExponentForm(parts.negative, DecimalScale(magnitude));
+  decimals = std::min(decimals, kMaxDecimals);
+  const ScaledReal value = Less(magnitude, kTen) ? ScaledReal{magnitude, 0} : DecimalScale(magnitude);
+  if (value.exponent > kMaxFixedExponent) return ExponentForm(parts.negative, value);
+  return FixedForm(parts.negative, value, decimals);
+}
+
+void WriteReal(ConsoleText& stream, Extended x, std::int32_t width, std::int32_t decimals) {
+  WriteText(stream, RealToText(x, width, decimals).view(), width);
 }
 
 }  // namespace console

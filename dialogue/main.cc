@@ -1,8 +1,4 @@
 #include "dialogue/dialogue.h"
 #include "failures/run.h"
 
-int main() {
-  failures::StartRun();
-  dialogue::RunDialogue();
-  failures::EndRun();
-}
+int main() { failures::RunMain(dialogue::RunDialogue); }

@@ -48,4 +48,12 @@ std::string Written(StdStream stream);
 std::vector<std::size_t> WriteSizes(StdStream stream);
 int ReadCount();
 
+// The module that FindModule reports for every address, or none.
+void SetModule(const char* name, std::uintptr_t base);
+void SetNoModule();
+
+// Delivers a fault to the installed fault handler, as the processor would.
+// Returns when none is installed or the handler leaves the fault.
+void RaiseFault(const FaultRecord& record);
+
 }  // namespace platform::memory

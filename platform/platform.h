@@ -58,4 +58,56 @@ bool SetConsoleOutputCP(std::uint32_t code_page);
 // Ends the process at once with the given exit code; nothing else runs.
 [[noreturn]] void ExitProcess(std::int32_t code);
 
+// Converts a text in place from the program's code page to the one of the
+// console's error output (identity where both are the same).
+void AnsiToOem(char* text, std::uint32_t length);
+
+// The file that holds a code address: the executable or a shared library.
+struct ModuleInfo {
+  char name[261];           // the file name without its directory
+  std::uintptr_t base = 0;  // the start of its loaded image
+};
+
+// False when the address lies in no module.
+bool FindModule(const void* address, ModuleInfo* module);
+
+// A synchronous fault of the processor, described in the console
+// platform's terms: its exception code and, for an access violation, the
+// kind of access (0 read, 1 write) and the address accessed.
+struct FaultRecord {
+  std::uint32_t code = 0;
+  const void* address = nullptr;  // the instruction that faulted
+  std::uint32_t parameter_count = 0;
+  std::uintptr_t parameters[2] = {};
+};
+
+namespace fault_code {
+inline constexpr std::uint32_t AccessViolation = 0xC0000005;
+inline constexpr std::uint32_t IllegalInstruction = 0xC000001D;
+inline constexpr std::uint32_t ArrayBoundsExceeded = 0xC000008C;
+inline constexpr std::uint32_t FloatDenormalOperand = 0xC000008D;
+inline constexpr std::uint32_t FloatDivideByZero = 0xC000008E;
+inline constexpr std::uint32_t FloatInexactResult = 0xC000008F;
+inline constexpr std::uint32_t FloatInvalidOperation = 0xC0000090;
+inline constexpr std::uint32_t FloatOverflow = 0xC0000091;
+inline constexpr std::uint32_t FloatStackCheck = 0xC0000092;
+inline constexpr std::uint32_t FloatUnderflow = 0xC0000093;
+inline constexpr std::uint32_t IntegerDivideByZero = 0xC0000094;
+inline constexpr std::uint32_t IntegerOverflow = 0xC0000095;
+inline constexpr std::uint32_t PrivilegedInstruction = 0xC0000096;
+inline constexpr std::uint32_t StackOverflow = 0xC00000FD;
+inline constexpr std::uint32_t ControlCExit = 0xC000013A;
+inline constexpr std::uint32_t Breakpoint = 0x80000003;
+}  // namespace fault_code
+
+// Called on the faulting thread, on a stack of its own. It does not return
+// while it handles the fault; when it returns, the fault is left to the
+// platform's default action.
+using FaultHandler = void (*)(const FaultRecord& record);
+
+// Routes the synchronous faults of the main thread to `handler`; console
+// interrupts keep their default action.
+void InstallFaultHandler(FaultHandler handler);
+void RemoveFaultHandler();
+
 }  // namespace platform

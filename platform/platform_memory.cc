@@ -33,6 +33,10 @@ struct State {
   PlannedFailure write_failure;
   int reads = 0;
   std::int32_t last_error = 0;
+  bool has_module = true;
+  std::string module_name = "vektor";
+  std::uintptr_t module_base = 0;
+  FaultHandler fault_handler = nullptr;
 };
 
 State state;
@@ -82,6 +86,18 @@ std::vector<std::size_t> WriteSizes(StdStream stream) {
 
 int ReadCount() { return state.reads; }
 
+void SetModule(const char* name, std::uintptr_t base) {
+  state.has_module = true;
+  state.module_name = name;
+  state.module_base = base;
+}
+
+void SetNoModule() { state.has_module = false; }
+
+void RaiseFault(const FaultRecord& record) {
+  if (state.fault_handler != nullptr) state.fault_handler(record);
+}
+
 }  // namespace memory
 
 void MarkConsoleProgram() {}
@@ -126,5 +142,18 @@ bool SetConsoleCP(std::uint32_t) { return true; }
 bool SetConsoleOutputCP(std::uint32_t) { return true; }
 
 void ExitProcess(std::int32_t code) { throw memory::ProcessExit{code}; }
+
+void AnsiToOem(char*, std::uint32_t) {}
+
+bool FindModule(const void*, ModuleInfo* module) {
+  module->base = state.has_module ? state.module_base : 0;
+  const std::size_t length = state.has_module ? std::min(state.module_name.size(), sizeof module->name - 1) : 0;
+  std::memcpy(module->name, state.module_name.data(), length);
+  module->name[length] = '\0';
+  return state.has_module;
+}
+
+void InstallFaultHandler(FaultHandler handler) { state.fault_handler = handler; }
+void RemoveFaultHandler() { state.fault_handler = nullptr; }
 
 }  // namespace platform

@@ -93,6 +93,31 @@ const Channels kChannels[] = {
 INSTANTIATE_TEST_SUITE_P(All, DialogueTest, testing::Combine(testing::ValuesIn(kDialogues), testing::ValuesIn(kChannels)),
                          CaseName);
 
+// The coefficient's line alone, for values whose 18-digit image is an exact
+// half at the second decimal: the half goes away from zero, whether the
+// quotient is the half itself (1/8) or stored a little off it (1/40).
+TEST(Dialogue, CoefficientRoundsHalvesAwayFromZero) {
+  struct Case {
+    Vector x;
+    Vector y;
+    const char* result;
+  };
+  const Case cases[] = {
+      {{"1", "-1", "6", "3", "2", "5"}, {"0", "2", "6", "6", "-2", "-4"}, " 0.13"},     // 40/320
+      {{"1", "-5", "0", "-1", "-2", "-5"}, {"-3", "3", "4", "-2", "6", "-2"}, "-0.13"},  // -36/288
+      {{"3", "5", "-6", "-4", "-6", "2"}, {"-2", "0", "2", "4", "-4", "4"}, " 0.03"},    // 12/480
+      {{"6", "-1", "1", "3", "5", "2"}, {"6", "4", "-4", "-5", "-4", "5"}, "-0.04"},     // -14/400
+      {{"-6", "-4", "2", "3", "2", "-5"}, {"-6", "4", "1", "0", "0", "-1"}, " 0.37"},    // 146/400
+      {{"1", "3", "-3", "-6", "1", "0"}, {"2", "6", "4", "-6", "1", "1"}, " 0.76"},      // 302/400
+  };
+  for (const Case& c : cases) {
+    const Outcome run = RunProgram(InputLines(c.x, c.y));
+    EXPECT_EQ(run.exit_code, 0);
+    const std::string line = ToConsoleBytes(std::string("\nРезультат Вычисления: ") + c.result + "\n");
+    EXPECT_NE(run.out.find(line), std::string::npos) << c.result;
+  }
+}
+
 TEST(Dialogue, EmptyInputCompletesWithZeros) {
   const Vector zeros = {"0", "0", "0", "0", "0", "0"};
   const Transcript expected =

@@ -58,7 +58,7 @@ std::vector<std::size_t> ParseWriteLog(const std::string& log) {
 // In the child: puts the descriptors in `sources` (-1: leave closed) on 0, 1
 // and 2, puts the write log on 100, and starts the program. Sources are
 // first moved above 2, so that none is overwritten by another's dup2.
-[[noreturn]] void ExecProgram(const int (&sources)[3], int log_fd) {
+[[noreturn]] void ExecProgram(const int (&sources)[3], int log_fd, const Command& command = {}) {
   int high[3];
   for (int i = 0; i < 3; ++i) high[i] = sources[i] >= 0 ? fcntl(sources[i], F_DUPFD, 10) : -1;
   if (dup2(log_fd, 100) < 0) _exit(127);
@@ -74,7 +74,8 @@ std::vector<std::size_t> ParseWriteLog(const std::string& log) {
   // A sanitizer runtime in the program must tolerate the preloaded recorder.
   setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
   signal(SIGPIPE, SIG_DFL);
-  execl(VEKTOR_PROGRAM, VEKTOR_PROGRAM, static_cast<char*>(nullptr));
+  const char* program = command.program != nullptr ? command.program : VEKTOR_PROGRAM;
+  execl(program, program, command.argument, static_cast<char*>(nullptr));
   _exit(127);
 }
 
@@ -129,7 +130,7 @@ void Pump(std::string_view input, int in_fd, int out_fd, std::string& out) {
 
 }  // namespace
 
-Outcome RunProgram(std::string_view input, Channel in, Channel out) {
+Outcome RunProgram(std::string_view input, Channel in, Channel out, const Command& command) {
   int child_fds[3] = {-1, -1, -1};
   int feed = -1;
   int drain = -1;
@@ -164,14 +165,15 @@ Outcome RunProgram(std::string_view input, Channel in, Channel out) {
   } else if (out == Channel::DevFull) {
     child_fds[1] = OpenDevice("/dev/full", O_WRONLY);
   }
-  child_fds[2] = TempFile();
+  child_fds[2] = command.error_to_output ? child_fds[1] : TempFile();
   const int log_fd = TempFile();
 
   const pid_t pid = fork();
   Check(pid >= 0, "fork");
-  if (pid == 0) ExecProgram(child_fds, log_fd);
-  for (int fd : child_fds) {
-    if (fd >= 0 && fd != out_file && fd != child_fds[2]) close(fd);
+  if (pid == 0) ExecProgram(child_fds, log_fd, command);
+  const int err_file = command.error_to_output ? -1 : child_fds[2];
+  for (int i = 0; i < 2; ++i) {
+    if (child_fds[i] >= 0 && child_fds[i] != out_file) close(child_fds[i]);
   }
   Outcome outcome;
   Pump(input, feed, drain, outcome.out);
@@ -180,8 +182,10 @@ Outcome RunProgram(std::string_view input, Channel in, Channel out) {
     outcome.out = ReadAll(out_file);
     close(out_file);
   }
-  outcome.err = ReadAll(child_fds[2]);
-  close(child_fds[2]);
+  if (err_file >= 0) {
+    outcome.err = ReadAll(err_file);
+    close(err_file);
+  }
   outcome.writes = ParseWriteLog(ReadAll(log_fd));
   close(log_fd);
   return outcome;

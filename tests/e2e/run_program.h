@@ -27,7 +27,15 @@ struct Outcome {
   std::vector<std::size_t> writes;  // the size of each write to standard output
 };
 
-Outcome RunProgram(std::string_view input, Channel in = Channel::File, Channel out = Channel::File);
+// Which program to run, and how: the built program by default.
+struct Command {
+  const char* program = nullptr;  // nullptr: the program under test
+  const char* argument = nullptr;
+  bool error_to_output = false;   // standard error goes where standard output goes
+};
+
+Outcome RunProgram(std::string_view input, Channel in = Channel::File, Channel out = Channel::File,
+                   const Command& command = {});
 
 // A run on a pseudo-terminal that answers the program's prompts: the
 // terminal is in line mode without echo or output processing, so the bytes

@@ -1,0 +1,35 @@
+// Messages made from a format and arguments, into a fixed buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+namespace failures {
+
+// One argument of a format: a text, a signed integer or an unsigned one
+// (for %x and %p).
+struct FormatArg {
+  enum class Kind : std::uint8_t { Text, Signed, Unsigned };
+  FormatArg(std::string_view text) : kind(Kind::Text), text(text) {}
+  FormatArg(const char* text) : kind(Kind::Text), text(text) {}
+  FormatArg(std::int64_t value) : kind(Kind::Signed), signed_value(value) {}
+  FormatArg(std::int32_t value) : kind(Kind::Signed), signed_value(value) {}
+  FormatArg(std::uint64_t value) : kind(Kind::Unsigned), unsigned_value(value) {}
+  FormatArg(std::uint32_t value) : kind(Kind::Unsigned), unsigned_value(value) {}
+
+  Kind kind;
+  std::string_view text;
+  std::int64_t signed_value = 0;
+  std::uint64_t unsigned_value = 0;
+};
+
+// Fills `format` with `args` in order into `out`, cut at `capacity` bytes;
+// returns the length. %s is a text, %d a signed decimal, %x upper-case
+// hexadecimal without leading zeros, %p upper-case hexadecimal of at least 8
+// digits (an address or an offset), %% a percent sign. No terminating zero.
+std::size_t FormatText(char* out, std::size_t capacity, std::string_view format,
+                       std::initializer_list<FormatArg> args);
+
+}  // namespace failures

@@ -1,0 +1,192 @@
+// Failure reports of the built program: the three lines on standard error,
+// the output that precedes them, and the exit code.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+#include <string>
+
+#include "tests/e2e/run_program.h"
+#include "tests/e2e/transcript.h"
+
+namespace e2e {
+namespace {
+
+// The report as a pattern: its offset or addresses may be any upper-case hex.
+std::string ReportPattern(const std::string& class_name, const std::string& module, const std::string& message) {
+  return "Exception " + class_name + " in module " + module + " at [0-9A-F]{8}\\.\r\n" + message + "\r\n\r\n";
+}
+
+bool Matches(const std::string& text, const std::string& pattern) { return std::regex_match(text, std::regex(pattern)); }
+
+// The offset in a report's first line.
+std::uintptr_t ReportedOffset(const std::string& report) {
+  std::smatch m;
+  if (!std::regex_search(report, m, std::regex(" at ([0-9A-F]{8})\\.\r\n"))) return 0;
+  return std::strtoull(m[1].str().c_str(), nullptr, 16);
+}
+
+std::string BadComponentInput(int bad) {
+  std::string input;
+  for (int i = 1; i <= 12; ++i) input += i == bad ? "abc\n" : std::to_string(i) + "\n";
+  return input + "\n";
+}
+
+// Where the statement that reads a component lies: the start and the end of
+// the entry routine in the program's file, from its symbol table.
+struct Range {
+  std::uintptr_t start = 0;
+  std::uintptr_t end = 0;
+};
+
+Range EntryRoutine(const char* program) {
+  const std::string command = std::string("nm -C -S --defined-only ") + program;
+  FILE* nm = popen(command.c_str(), "r");
+  Range range;
+  char line[1024];
+  while (nm != nullptr && std::fgets(line, sizeof line, nm) != nullptr) {
+    if (std::strstr(line, "vektor::EnterVektor(") == nullptr) continue;
+    char* end = nullptr;
+    range.start = std::strtoull(line, &end, 16);
+    range.end = range.start + std::strtoull(end, nullptr, 16);
+  }
+  if (nm != nullptr) pclose(nm);
+  return range;
+}
+
+struct Build {
+  const char* name;
+  const char* program;
+  std::uintptr_t image_start;  // the address the file's image is linked at
+};
+
+class BadComponentTest : public testing::TestWithParam<Build> {};
+
+// Every component is read by the same statement, so a bad one is reported
+// at the same offset whichever it is, and that offset lies in the routine
+// that reads them, for a position-independent and a fixed-address build.
+TEST_P(BadComponentTest, SameOffsetForEveryComponent) {
+  const Build& build = GetParam();
+  const Range entry = EntryRoutine(build.program);
+  ASSERT_NE(entry.start, entry.end);
+  const std::string module = std::strrchr(build.program, '/') + 1;
+  std::uintptr_t offset = 0;
+  for (int bad = 1; bad <= 12; ++bad) {
+    Command command;
+    command.program = build.program;
+    const Outcome run = RunProgram(BadComponentInput(bad), Channel::File, Channel::File, command);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(Matches(run.err, ReportPattern("EInOutError", module, "Invalid numeric input\\."))) << run.err;
+    if (bad == 1) offset = ReportedOffset(run.err);
+    EXPECT_EQ(ReportedOffset(run.err), offset) << bad;
+  }
+  EXPECT_GT(offset + build.image_start, entry.start);
+  EXPECT_LT(offset + build.image_start, entry.end);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, BadComponentTest,
+                         testing::Values(Build{"pie", VEKTOR_PROGRAM, 0}, Build{"fixed", VEKTOR_FIXED_PROGRAM, 0x400000}),
+                         [](const testing::TestParamInfo<Build>& info) { return std::string(info.param.name); });
+
+// Standard output and standard error on one file: what the dialogue wrote
+// and still held comes before the report.
+TEST(FailureReport, PendingOutputComesFirst) {
+  for (const Channel out : {Channel::File, Channel::Pipe}) {
+    Command command;
+    command.error_to_output = true;
+    const Outcome run = RunProgram(BadComponentInput(8), Channel::File, out, command);
+    Transcript before;
+    AddWholeEntry(before, "Вектор Х");
+    AddEntry(before, "Вектор Y", 2);
+    EXPECT_EQ(run.exit_code, 1);
+    ASSERT_TRUE(run.out.starts_with(before.Bytes()));
+    EXPECT_TRUE(Matches(run.out.substr(before.Bytes().size()),
+                        ReportPattern("EInOutError", "vektor", "Invalid numeric input\\.")));
+  }
+}
+
+TEST(FailureReport, StreamFailures) {
+  struct Case {
+    const char* name;
+    std::string input;
+    Channel in;
+    Channel out;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"input not open", "", Channel::Closed, Channel::File, "I/O error 104\\."},
+      {"output not open", "1\n", Channel::File, Channel::Closed, "I/O error 105\\."},
+      {"disk full", "", Channel::File, Channel::DevFull, "I/O error 28\\."},
+      {"reader gone", "", Channel::File, Channel::BrokenPipe, "I/O error 32\\."},
+      {"input unreadable", "", Channel::Directory, Channel::File, "I/O error 21\\."},
+      // The report's own flush of the pending prompt fails: the failure of
+      // that write is reported instead of the bad number.
+      {"report flush fails", "abc\n", Channel::File, Channel::BrokenPipe, "I/O error 32\\."},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = RunProgram(c.input, c.in, c.out);
+    EXPECT_EQ(run.signal, 0) << c.name;
+    EXPECT_EQ(run.exit_code, 1) << c.name;
+    EXPECT_TRUE(Matches(run.err, ReportPattern("EInOutError", "vektor", c.message))) << c.name << ": " << run.err;
+  }
+}
+
+struct FaultCase {
+  const char* fault;
+  const char* class_name;
+  const char* message;  // a pattern
+};
+
+const FaultCase kFaults[] = {
+    {"sqrt", "EInvalidOp", "Invalid floating point operation\\."},
+    {"divide", "EZeroDivide", "Floating point division by zero\\."},
+    {"overflow", "EOverflow", "Floating point overflow\\."},
+    {"intdiv", "EDivByZero", "Division by zero\\."},
+    {"read", "EAccessViolation",
+     "Access violation at address [0-9A-F]{8,16} in module 'fault_probe'\\. Read of address 00000000\\."},
+    {"write", "EAccessViolation",
+     "Access violation at address [0-9A-F]{8,16} in module 'fault_probe'\\. Write of address 00000010\\."},
+    {"privileged", "EPrivilege", "Privileged instruction\\."},
+    {"illegal", "EExternalException", "External exception C000001D\\."},
+    {"breakpoint", "EExternalException", "External exception 80000003\\."},
+    {"stack", "EStackOverflow", "Stack overflow\\."},
+    {"memory", "EOutOfMemory", "Out of memory\\."},
+};
+
+class FaultTest : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(FaultTest, ReportedAfterThePendingOutput) {
+  const FaultCase& c = GetParam();
+  Command command;
+  command.program = FAULT_PROBE;
+  command.argument = c.fault;
+  command.error_to_output = true;
+  Outcome run = RunProgram("", Channel::File, Channel::File, command);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exit_code, 1);
+  // The address sanitizer announces each allocation it refuses; that line
+  // is the sanitizer's, not the program's.
+  run.out = std::regex_replace(run.out, std::regex("==[0-9]+==WARNING: AddressSanitizer failed to allocate [^\n]*\n"), "");
+  EXPECT_TRUE(Matches(run.out, "pending" + ReportPattern(c.class_name, "fault_probe", c.message))) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, testing::ValuesIn(kFaults),
+                         [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.fault); });
+
+// A console interrupt keeps the platform's default action: no report, no
+// end-of-run sequence.
+TEST(FaultProbe, InterruptEndsTheProcessAtOnce) {
+  Command command;
+  command.program = FAULT_PROBE;
+  command.argument = "interrupt";
+  const Outcome run = RunProgram("", Channel::File, Channel::File, command);
+  EXPECT_EQ(run.signal, SIGINT);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+}
+
+}  // namespace
+}  // namespace e2e

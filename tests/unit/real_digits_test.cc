@@ -1,0 +1,215 @@
+#include "console/real_digits.h"
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <random>
+#include <string>
+
+namespace {
+
+using console::Extended;
+using console::ExtendedParts;
+__extension__ typedef unsigned __int128 UInt128;
+
+Extended Bits(std::uint16_t exponent, std::uint64_t significand) {
+  return console::FromParts({false, exponent, significand});
+}
+
+std::string Rounded(Extended s, std::int32_t count) {
+  return std::string(console::RealDigits(s, count).digits, static_cast<std::size_t>(count) + 1);
+}
+
+// Faults the process would trap on: none may be raised.
+int Faults() { return std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW); }
+
+TEST(RealDigits, Table) {
+  struct Case {
+    Extended s;
+    std::int32_t count;
+    std::string digits;
+  };
+  const Case cases[] = {
+      // The image is 12500000000000000: D[4] = "5" rounds up, D[3] = "2" not.
+      {0.125L, 3, "0013"},
+      {0.125L, 2, "001"},
+      // The image 12449999999999999: only D[4] = "4" decides, not the nines.
+      {0.12449999999999999L, 3, "0012"},
+      // A carry through every digit into D[0].
+      {9.9999L, 4, "10000"},
+      {0.96L, 1, "01"},
+      {0.0L, 1, "00"},
+      // From count 18 on: the 19 image digits, then zeros, unrounded.
+      {0.987654321987654321L, 18, "0098765432198765432"},
+      {0.5L, 22, "005" + std::string(20, '0')},
+      // s × 10^17 = m × 5^17 / 2 for s = m / 2^18: a tie at the integer
+      // step, which goes to even: 381469726562.5 and 1144409179687.5.
+      {Bits(16383 - 18, 1ull << 63), 18, "0000000381469726562"},
+      {Bits(16383 - 17, 3ull << 62), 18, "0000001144409179688"},
+      // The largest s below 10 and below 16: the image reaches 10^18 and
+      // 1.6 × 10^18.
+      {Bits(16386, 0x9FFFFFFFFFFFFFFF), 18, "1000000000000000000"},
+      {Bits(16386, 0xFFFFFFFFFFFFFFFF), 1, "16"},
+      {15.5L, 1, "16"},
+      {10.0L, 255, "1" + std::string(255, '0')},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Rounded(c.s, c.count), c.digits) << static_cast<double>(c.s) << " count " << c.count;
+  }
+}
+
+// The same rule on integers: s = significand × 2^(exponent − 16446), the
+// product significand × 10^17 exact in 128 bits, rounded to 64 significant
+// bits, then to an integer, then the decimal string rounded half up.
+std::uint64_t ExactImage(ExtendedParts s) {
+  const UInt128 product = UInt128{s.significand} * 100000000000000000ull;
+  if (product == 0) return 0;
+  std::int32_t bits = 128;
+  while (((product >> (bits - 1)) & 1) == 0) --bits;
+  std::int32_t dropped = bits > 64 ? bits - 64 : 0;
+  UInt128 kept = product >> dropped;
+  const UInt128 lost = product - (kept << dropped);
+  if (dropped > 0) {
+    const UInt128 half = UInt128{1} << (dropped - 1);
+    if (lost > half || (lost == half && (kept & 1) != 0)) ++kept;
+    if (kept >> 64 != 0) {
+      kept >>= 1;
+      ++dropped;
+    }
+  }
+  // The rounded product is kept / 2^shift, with shift at least 3 since s is
+  // below 16.
+  const std::int32_t shift = 16446 - s.exponent - dropped;
+  if (shift > 65) return 0;
+  const UInt128 whole = kept >> shift;
+  const UInt128 twice_rest = (kept - (whole << shift)) * 2;
+  const UInt128 one = UInt128{1} << shift;
+  const bool up = twice_rest > one || (twice_rest == one && (whole & 1) != 0);
+  return static_cast<std::uint64_t>(whole + (up ? 1 : 0));
+}
+
+std::string ExactDigits(ExtendedParts s, std::int32_t count) {
+  std::uint64_t image = ExactImage(s);
+  std::string tail;
+  if (count >= 18) {
+    tail.assign(static_cast<std::size_t>(count - 18), '0');
+  } else {
+    std::uint64_t unit = 1;
+    for (std::int32_t i = count; i < 17; ++i) unit *= 10;
+    const bool up = image / unit % 10 >= 5;
+    image = image / unit / 10 + (up ? 1 : 0);
+  }
+  std::string head(static_cast<std::size_t>(count < 18 ? count + 1 : 19), '0');
+  for (auto digit = head.rbegin(); digit != head.rend(); ++digit, image /= 10) {
+    *digit = static_cast<char>('0' + image % 10);
+  }
+  return head + tail;
+}
+
+TEST(RealDigits, AgreesWithExactIntegerArithmetic) {
+  std::mt19937_64 random(20240603);
+  std::uniform_int_distribution<std::int32_t> shift(-70, 3);
+  std::uniform_int_distribution<std::int32_t> count(1, 30);
+  // 2^64 / 5^17 < u < 2^65 / 5^17: u × 5^17 has 65 bits.
+  std::uniform_int_distribution<std::uint64_t> odd_factor(24178517 / 2, 48357031 / 2);
+  std::uniform_int_distribution<std::uint64_t> odd_multiple(0, (1u << 21) - 1);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  for (int i = 0; i < 300000; ++i) {
+    const std::uint16_t exponent = static_cast<std::uint16_t>(16383 + shift(random));
+    ExtendedParts s{false, exponent, random() | console::kIntegerBit};
+    switch (i % 3) {
+      case 1: {
+        // m / 2^18 with m odd: the image is a tie at the integer step.
+        const std::uint64_t m = odd_multiple(random) * 2 + 1;
+        const Extended value = console::Multiply(console::ExtendedFromInteger(m), 0x1p-18L);
+        s = console::PartsOf(value);
+        break;
+      }
+      case 2: {
+        // u × 2^q with u × 5^17 odd and of 65 bits: the product with 10^17
+        // is a tie between two extended reals.
+        const std::uint64_t u = odd_factor(random) * 2 + 1;
+        const std::int32_t length = 64 - __builtin_clzll(u);
+        s.significand = u << (64 - length);
+        break;
+      }
+    }
+    const std::int32_t n = i % 100 == 0 ? 18 + static_cast<std::int32_t>(random() % 238) : count(random);
+    const Extended value = console::FromParts(s);
+    ASSERT_EQ(Rounded(value, n), ExactDigits(s, n))
+        << std::hex << s.exponent << " " << s.significand << std::dec << " count " << n;
+  }
+  EXPECT_EQ(Faults(), 0);
+}
+
+TEST(DecimalScale, Table) {
+  struct Case {
+    Extended a;
+    std::int32_t exponent;
+  };
+  const Case cases[] = {
+      {1.0L, 0},
+      {15.75L, 0},
+      {16.0L, 1},
+      {0.5L, -1},
+      {1e20L, 19},  // scaled to exactly 10
+      {Bits(1, console::kIntegerBit), -4932},           // the smallest normal value
+      {Bits(0, 0x7FFFFFFFFFFFFFFF), -4932},             // the largest subnormal one
+      {Bits(0, 1), -4951},                              // the smallest of all
+      {Bits(32766, 0xFFFFFFFFFFFFFFFF), 4931},          // the largest, scaled to 11.9
+      // 2^16374 is 1.15 × 10^4929, but the estimate of log10(2), kept below
+      // it, asks for 10^4928 only and leaves 11.5.
+      {Bits(16383 + 16374, console::kIntegerBit), 4928},
+  };
+  std::feclearexcept(FE_ALL_EXCEPT);
+  for (const Case& c : cases) {
+    const console::ScaledReal result = console::DecimalScale(c.a);
+    EXPECT_EQ(result.exponent, c.exponent) << static_cast<double>(c.a);
+    EXPECT_TRUE(result.scaled >= 1 && result.scaled < 16) << static_cast<double>(c.a);
+  }
+  EXPECT_EQ(console::DecimalScale(1e20L).scaled, 10);
+  const console::ScaledReal zero = console::DecimalScale(0.0L);
+  EXPECT_EQ(zero.scaled, 0);
+  EXPECT_EQ(zero.exponent, 0);
+  EXPECT_EQ(Faults(), 0);
+}
+
+// Over the whole range of finite values: no fault, and a result in [1, 16).
+TEST(DecimalScale, EveryExponent) {
+  std::mt19937_64 random(7);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  for (std::uint16_t exponent = 0; exponent < 32767; ++exponent) {
+    const std::uint64_t significand =
+        exponent == 0 ? (random() >> 1) | 1 : random() | console::kIntegerBit;
+    const console::ScaledReal result = console::DecimalScale(Bits(exponent, significand));
+    ASSERT_TRUE(result.scaled >= 1 && result.scaled < 16) << exponent;
+    ASSERT_TRUE(result.exponent >= -4951 && result.exponent <= 4932) << exponent;
+  }
+  EXPECT_EQ(Faults(), 0);
+}
+
+TEST(ScaleByPowerOfTen, ExactPowersAndTheLimit) {
+  const Extended subnormal = Bits(0, 12345);
+  EXPECT_EQ(console::PartsOf(console::ScaleByPowerOfTen(subnormal, 0)).significand, 12345u);
+  EXPECT_EQ(console::ScaleByPowerOfTen(7.0L, 20), 700000000000000000000.0L);
+  EXPECT_EQ(console::ScaleByPowerOfTen(700000000000000000000.0L, -20), 7.0L);
+  EXPECT_EQ(console::ScaleByPowerOfTen(3.0L, 27), 3000000000000000000000000000.0L);
+  // 10^544 is 10^0 × 10^32 × 10^512, each product rounded on its own.
+  EXPECT_EQ(console::ScaleByPowerOfTen(1.0L, 544),
+            console::Multiply(console::Multiply(1e0L, 1e32L), 1e512L));
+  std::feclearexcept(FE_ALL_EXCEPT);
+  // From 5120 on, no arithmetic: infinity or zero whatever the value.
+  for (const std::int32_t n : {5120, 2147483647}) {
+    const ExtendedParts up = console::PartsOf(console::ScaleByPowerOfTen(-3.0L, n));
+    EXPECT_EQ(console::ClassOf(up), console::ExtendedClass::Infinity);
+    EXPECT_FALSE(up.negative);
+    const ExtendedParts down = console::PartsOf(console::ScaleByPowerOfTen(1e4000L, -n));
+    EXPECT_EQ(console::ClassOf(down), console::ExtendedClass::Zero);
+    EXPECT_FALSE(down.negative);
+  }
+  EXPECT_EQ(console::ClassOf(console::PartsOf(console::ScaleByPowerOfTen(1.0L, INT32_MIN))),
+            console::ExtendedClass::Zero);
+  EXPECT_EQ(Faults(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// Whole runs over the in-memory OS: start-up, the dialogue or a stand-in
+// for it, and the end of the run with its exit code.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "console/output.h"
+#include "dialogue/dialogue.h"
+#include "failures/run.h"
+#include "failures/run_error.h"
+#include "tests/unit/console_fixture.h"
+
+// A request for memory that cannot be met must fail, also under the
+// address sanitizer.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+// The failure that ends a run is never released, since the process ends
+// with it; each run in this test process leaves one behind.
+extern "C" const char* __lsan_default_suppressions() { return "leak:failures::MakeIoFailure\n"; }
+
+namespace {
+
+using platform::StdStream;
+namespace memory = platform::memory;
+
+// A run loads the program's floating-point settings; the test process gets
+// its own back afterwards.
+class RunTest : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    asm volatile("fnstcw %0" : "=m"(fpu_control_));
+  }
+  void TearDown() override { asm volatile("fnclex\n\tfldcw %0" : : "m"(fpu_control_)); }
+
+  // Runs `dialogue` as the program would and returns its exit code.
+  static int Run(void (*dialogue)()) {
+    try {
+      failures::RunMain(dialogue);
+    } catch (const memory::ProcessExit& exit) {
+      EXPECT_FALSE(failures::FailureHandlingInstalled());  // finalized
+      return exit.code;
+    }
+    return -1;
+  }
+
+ private:
+  std::uint16_t fpu_control_ = 0;
+};
+
+std::string Err() { return memory::Written(StdStream::Error); }
+
+TEST_F(RunTest, NormalEndWritesWhatIsPending) {
+  memory::SetFileType(StdStream::Output, platform::FileType::Disk);
+  memory::SetInput("1\n2\n3\n4\n5\n6\n1\n3\n2\n5\n4\n6\n\n");
+  EXPECT_EQ(Run(dialogue::RunDialogue), 0);
+  const std::string out = memory::Written(StdStream::Output);
+  EXPECT_NE(out.find(" 0.89\r\n"), std::string::npos);
+  EXPECT_TRUE(out.ends_with(" = 89\r\n"));
+  EXPECT_EQ(memory::WriteSizes(StdStream::Output).back(), out.size() % 128);
+  EXPECT_EQ(Err(), "");
+}
+
+TEST_F(RunTest, BadComponentIsReportedAfterTheOutput) {
+  memory::SetFileType(StdStream::Output, platform::FileType::Pipe);
+  memory::SetModule("vektor", 0);
+  memory::SetInput("12abc\n");
+  EXPECT_EQ(Run(dialogue::RunDialogue), 1);
+  const auto& writes = memory::Writes();
+  ASSERT_EQ(writes.size(), 3u);
+  EXPECT_EQ(writes[0].stream, StdStream::Output);
+  EXPECT_TRUE(writes[1].bytes.starts_with("Exception EInOutError in module vektor at "));
+  EXPECT_TRUE(writes[1].bytes.ends_with(".\r\nInvalid numeric input.\r\n"));
+  EXPECT_EQ(writes[2].bytes, "\r\n");
+}
+
+TEST_F(RunTest, PlatformFaultIsReported) {
+  memory::SetModule("vektor", 0x1000);
+  const int code = Run([] {
+    console::WriteText(console::ConsoleOut, "label: ", 0);
+    platform::FaultRecord record;
+    record.code = platform::fault_code::FloatInvalidOperation;
+    record.address = reinterpret_cast<const void*>(0x1234);
+    memory::RaiseFault(record);
+  });
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(memory::Written(StdStream::Output), "label: ");
+  EXPECT_EQ(Err(), "Exception EInvalidOp in module vektor at 00000234.\r\nInvalid floating point operation.\r\n\r\n");
+}
+
+TEST_F(RunTest, FailedAllocationRaisesThePremadeFailure) {
+  const int code = Run([] {
+    void* memory = ::operator new(std::size_t{1} << 62);
+    ::operator delete(memory);
+  });
+  EXPECT_EQ(code, 1);
+  EXPECT_TRUE(Err().find(".\r\nOut of memory.\r\n\r\n") != std::string::npos) << Err();
+  EXPECT_TRUE(Err().starts_with("Exception EOutOfMemory in module ")) << Err();
+}
+
+TEST_F(RunTest, FaultAfterTheEndIsLeftToThePlatform) {
+  EXPECT_EQ(Run([] {}), 0);
+  platform::FaultRecord record;
+  record.code = platform::fault_code::AccessViolation;
+  memory::RaiseFault(record);  // no handler any more: nothing happens
+  EXPECT_EQ(Err(), "");
+}
+
+}  // namespace
