@@ -71,8 +71,7 @@ std::int32_t ReadInteger(ConsoleText& stream) {
     }
     token[length++] = static_cast<char>(byte);
   }
-  const std::optional<std::int32_t> value =
-      too_long ? std::nullopt : ParseInteger(std::string_view(token, length));
+  const std::optional<std::int32_t> value = too_long ? std::nullopt : ParseInteger(std::string_view(token, length));
   if (!value) {
     SetIoStatus(kInvalidNumber);
     return 0;

@@ -61,10 +61,10 @@ class EExternal : public Exception {
 };
 
 // The classes that add nothing but their name.
-#define VEKTOR_FAILURE_CLASS(Name, Base)                           \
-  class Name : public Base {                                       \
-   public:                                                         \
-    using Base::Base;                                              \
+#define VEKTOR_FAILURE_CLASS(Name, Base)                          \
+  class Name : public Base {                                      \
+   public:                                                        \
+    using Base::Base;                                             \
     std::string_view ClassName() const override { return #Name; } \
   }
 

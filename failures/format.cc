@@ -35,18 +35,10 @@ class Sink {
 
 void PutArg(Sink& sink, char conversion, const FormatArg& arg) {
   switch (conversion) {
-    case 's':
-      sink.Put(arg.text);
-      break;
-    case 'd':
-      sink.Put(console::IntegerToText(arg.signed_value).view());
-      break;
-    case 'x':
-      sink.PutHex(arg.unsigned_value, 1);
-      break;
-    case 'p':
-      sink.PutHex(arg.unsigned_value, 8);
-      break;
+    case 's': sink.Put(arg.text); break;
+    case 'd': sink.Put(console::IntegerToText(arg.signed_value).view()); break;
+    case 'x': sink.PutHex(arg.unsigned_value, 1); break;
+    case 'p': sink.PutHex(arg.unsigned_value, 8); break;
   }
 }
 

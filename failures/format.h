@@ -29,7 +29,6 @@ struct FormatArg {
 // returns the length. %s is a text, %d a signed decimal, %x upper-case
 // hexadecimal without leading zeros, %p upper-case hexadecimal of at least 8
 // digits (an address or an offset), %% a percent sign. No terminating zero.
-std::size_t FormatText(char* out, std::size_t capacity, std::string_view format,
-                       std::initializer_list<FormatArg> args);
+std::size_t FormatText(char* out, std::size_t capacity, std::string_view format, std::initializer_list<FormatArg> args);
 
 }  // namespace failures

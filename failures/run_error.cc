@@ -18,8 +18,9 @@ struct IoMessage {
 };
 
 constexpr IoMessage kIoMessages[] = {
-    {2, "File not found"},       {3, "Invalid filename"}, {4, "Too many open files"},   {5, "File access denied"},
-    {100, "Read beyond end of file"}, {101, "Disk full"}, {106, "Invalid numeric input"},
+    {2, "File not found"},          {3, "Invalid filename"},          {4, "Too many open files"},
+    {5, "File access denied"},      {100, "Read beyond end of file"}, {101, "Disk full"},
+    {106, "Invalid numeric input"},
 };
 
 }  // namespace

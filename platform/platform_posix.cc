@@ -1,14 +1,15 @@
 // POSIX backend of the OS seam.
-#include "platform/platform.h"
-
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
 #include <ucontext.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "platform/platform.h"
 
 namespace platform {
 namespace {
@@ -191,7 +192,7 @@ bool IsPrivilegedInstruction(std::uintptr_t instruction) {
   if (instruction == 0) return false;
   const auto* code = reinterpret_cast<const unsigned char*>(instruction);
   const unsigned op = code[0];
-  if (op == 0xF4 || op == 0xFA || op == 0xFB) return true;                   // hlt, cli, sti
+  if (op == 0xF4 || op == 0xFA || op == 0xFB) return true;                    // hlt, cli, sti
   if ((op >= 0xE4 && op <= 0xE7) || (op >= 0xEC && op <= 0xEF)) return true;  // in, out
   if (op != 0x0F) return false;
   const unsigned op2 = code[1];
@@ -203,12 +204,10 @@ FaultRecord Describe(int signal, const siginfo_t* info, const void* context) {
   FaultRecord record;
   record.address = info->si_addr;
   switch (signal) {
-    case SIGFPE:
-      record.code = FloatingPointCode(info->si_code);
-      break;
+    case SIGFPE: record.code = FloatingPointCode(info->si_code); break;
     case SIGILL:
       record.code = info->si_code == ILL_PRVOPC || info->si_code == ILL_PRVREG ? fault_code::PrivilegedInstruction
-                                                                              : fault_code::IllegalInstruction;
+                                                                               : fault_code::IllegalInstruction;
       break;
     case SIGTRAP:
       record.code = fault_code::Breakpoint;

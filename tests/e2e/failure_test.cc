@@ -2,8 +2,8 @@
 // the output that precedes them, and the exit code.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <regex>
@@ -20,7 +20,9 @@ std::string ReportPattern(const std::string& class_name, const std::string& modu
   return "Exception " + class_name + " in module " + module + " at [0-9A-F]{8}\\.\r\n" + message + "\r\n\r\n";
 }
 
-bool Matches(const std::string& text, const std::string& pattern) { return std::regex_match(text, std::regex(pattern)); }
+bool Matches(const std::string& text, const std::string& pattern) {
+  return std::regex_match(text, std::regex(pattern));
+}
 
 // The offset in a report's first line.
 std::uintptr_t ReportedOffset(const std::string& report) {
@@ -88,7 +90,8 @@ TEST_P(BadComponentTest, SameOffsetForEveryComponent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, BadComponentTest,
-                         testing::Values(Build{"pie", VEKTOR_PROGRAM, 0}, Build{"fixed", VEKTOR_FIXED_PROGRAM, 0x400000}),
+                         testing::Values(Build{"pie", VEKTOR_PROGRAM, 0},
+                                         Build{"fixed", VEKTOR_FIXED_PROGRAM, 0x400000}),
                          [](const testing::TestParamInfo<Build>& info) { return std::string(info.param.name); });
 
 // Standard output and standard error on one file: what the dialogue wrote
@@ -169,7 +172,8 @@ TEST_P(FaultTest, ReportedAfterThePendingOutput) {
   EXPECT_EQ(run.exit_code, 1);
   // The address sanitizer announces each allocation it refuses; that line
   // is the sanitizer's, not the program's.
-  run.out = std::regex_replace(run.out, std::regex("==[0-9]+==WARNING: AddressSanitizer failed to allocate [^\n]*\n"), "");
+  run.out =
+      std::regex_replace(run.out, std::regex("==[0-9]+==WARNING: AddressSanitizer failed to allocate [^\n]*\n"), "");
   EXPECT_TRUE(Matches(run.out, "pending" + ReportPattern(c.class_name, "fault_probe", c.message))) << run.out;
 }
 

@@ -111,11 +111,15 @@ const LineCase kLines[] = {
     {"lf", "1\n2\n3\n4\n5\n6\n", "1 2 3 4 5 6"},
     // A CR that no LF follows does not end the line.
     {"lone_cr", "1\r9\n2\r\r\n3\n4\r5\n6\n7\n", "1 2 3 4 6 7"},
-    {"byte_26_ends_input", "1\n2\n5\x1A" "7\n8\n9\n", "1 2 5 0 0 0"},
+    {"byte_26_ends_input",
+     "1\n2\n5\x1A"
+     "7\n8\n9\n",
+     "1 2 5 0 0 0"},
     {"byte_26_alone", "1\n\x1A\n7\n", "1 0 0 0 0 0"},
     {"ends_without_line_end", "1\n2\n3", "1 2 3 0 0 0"},
     {"ends_after_blank_lines", "1\n\n\n\n", "1 0 0 0 0 0"},
-    {"long_lines", std::string(200, ' ') + "1 " + std::string(200, 'z') + "\n2\n" + std::string(129, '\n') + "3\n4\n5\n6\n",
+    {"long_lines",
+     std::string(200, ' ') + "1 " + std::string(200, 'z') + "\n2\n" + std::string(129, '\n') + "3\n4\n5\n6\n",
      "1 2 3 4 5 6"},
 };
 

@@ -20,9 +20,9 @@ enum class Channel {
 };
 
 struct Outcome {
-  std::string out;                  // standard output
-  std::string err;                  // standard error
-  int exit_code = -1;               // -1 when ended by a signal
+  std::string out;     // standard output
+  std::string err;     // standard error
+  int exit_code = -1;  // -1 when ended by a signal
   int signal = 0;
   std::vector<std::size_t> writes;  // the size of each write to standard output
 };
@@ -31,7 +31,7 @@ struct Outcome {
 struct Command {
   const char* program = nullptr;  // nullptr: the program under test
   const char* argument = nullptr;
-  bool error_to_output = false;   // standard error goes where standard output goes
+  bool error_to_output = false;  // standard error goes where standard output goes
 };
 
 Outcome RunProgram(std::string_view input, Channel in = Channel::File, Channel out = Channel::File,

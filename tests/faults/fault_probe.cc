@@ -56,7 +56,7 @@ void Probe() {
   } else if (std::strcmp(fault, "stack") == 0) {
     sink = Recurse(0);
   } else if (std::strcmp(fault, "memory") == 0) {
-    sink = static_cast<long double>(reinterpret_cast<std::uintptr_t>(::operator new(std::size_t{1} << 62)));
+    sink = static_cast<long double>(reinterpret_cast<std::uintptr_t>(::operator new (std::size_t{1} << 62)));
   } else if (std::strcmp(fault, "interrupt") == 0) {
     std::raise(SIGINT);
   }

@@ -52,10 +52,17 @@ TEST_F(IoFailureTest, MessagesByStatus) {
     const char* message;
   };
   const Case cases[] = {
-      {2, "File not found"},       {3, "Invalid filename"},        {4, "Too many open files"},
-      {5, "File access denied"},   {100, "Read beyond end of file"}, {101, "Disk full"},
-      {106, "Invalid numeric input"}, {104, "I/O error 104"},      {105, "I/O error 105"},
-      {32, "I/O error 32"},        {-7, "I/O error -7"},
+      {2, "File not found"},
+      {3, "Invalid filename"},
+      {4, "Too many open files"},
+      {5, "File access denied"},
+      {100, "Read beyond end of file"},
+      {101, "Disk full"},
+      {106, "Invalid numeric input"},
+      {104, "I/O error 104"},
+      {105, "I/O error 105"},
+      {32, "I/O error 32"},
+      {-7, "I/O error -7"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FailureFor(c.status), std::make_pair(std::string(c.message), c.status));
@@ -142,8 +149,8 @@ class ReportTest : public ConsoleTest {
  protected:
   std::string Report(const failures::Exception& failure, std::uintptr_t address, std::size_t capacity = 1024) {
     char text[1024];
-    return std::string(text, failures::FormatFailureReport(failure, reinterpret_cast<const void*>(address), text,
-                                                           capacity));
+    return std::string(text,
+                       failures::FormatFailureReport(failure, reinterpret_cast<const void*>(address), text, capacity));
   }
 };
 
@@ -153,11 +160,14 @@ TEST_F(ReportTest, Text) {
   EXPECT_EQ(Report(io, 0x5555555582EB),
             "Exception EInOutError in module vektor at 000042EB.\r\nInvalid numeric input.\r\n");
   const failures::EOutOfMemory memory_failure("Out of memory");
-  EXPECT_EQ(Report(memory_failure, 0x555555554000), "Exception EOutOfMemory in module vektor at 00000000.\r\nOut of memory.\r\n");
+  EXPECT_EQ(Report(memory_failure, 0x555555554000),
+            "Exception EOutOfMemory in module vektor at 00000000.\r\nOut of memory.\r\n");
   // A message that ends in a full stop gets no second one; an empty one
   // gives an empty line; a zero byte ends the message.
-  EXPECT_EQ(Report(failures::Exception("Done."), 0x555555554010), "Exception Exception in module vektor at 00000010.\r\nDone.\r\n");
-  EXPECT_EQ(Report(failures::EExternal(""), 0x555555554010), "Exception EExternal in module vektor at 00000010.\r\n\r\n");
+  EXPECT_EQ(Report(failures::Exception("Done."), 0x555555554010),
+            "Exception Exception in module vektor at 00000010.\r\nDone.\r\n");
+  EXPECT_EQ(Report(failures::EExternal(""), 0x555555554010),
+            "Exception EExternal in module vektor at 00000010.\r\n\r\n");
   EXPECT_EQ(Report(failures::Exception(std::string_view("cut\0here.", 9)), 0x555555554010),
             "Exception Exception in module vektor at 00000010.\r\ncut.\r\n");
   EXPECT_EQ(Report(io, 0x5555555582EB, 20), "Exception EInOutErro");

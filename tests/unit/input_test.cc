@@ -39,7 +39,9 @@ TEST_F(InputTest, EndOfInputIsMetOnceAndKept) {
 }
 
 TEST_F(InputTest, Byte26EndsTheInputWhereItStands) {
-  memory::SetInput("5\x1A" "7\n8\n");
+  memory::SetInput(
+      "5\x1A"
+      "7\n8\n");
   EXPECT_EQ(ReadLine(), 5);
   EXPECT_EQ(ReadLine(), 0);
   EXPECT_EQ(console::ReadByte(ConsoleIn), console::EndOfInput);

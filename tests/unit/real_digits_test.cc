@@ -152,11 +152,11 @@ TEST(DecimalScale, Table) {
       {15.75L, 0},
       {16.0L, 1},
       {0.5L, -1},
-      {1e20L, 19},  // scaled to exactly 10
-      {Bits(1, console::kIntegerBit), -4932},           // the smallest normal value
-      {Bits(0, 0x7FFFFFFFFFFFFFFF), -4932},             // the largest subnormal one
-      {Bits(0, 1), -4951},                              // the smallest of all
-      {Bits(32766, 0xFFFFFFFFFFFFFFFF), 4931},          // the largest, scaled to 11.9
+      {1e20L, 19},                              // scaled to exactly 10
+      {Bits(1, console::kIntegerBit), -4932},   // the smallest normal value
+      {Bits(0, 0x7FFFFFFFFFFFFFFF), -4932},     // the largest subnormal one
+      {Bits(0, 1), -4951},                      // the smallest of all
+      {Bits(32766, 0xFFFFFFFFFFFFFFFF), 4931},  // the largest, scaled to 11.9
       // 2^16374 is 1.15 × 10^4929, but the estimate of log10(2), kept below
       // it, asks for 10^4928 only and leaves 11.5.
       {Bits(16383 + 16374, console::kIntegerBit), 4928},
@@ -179,8 +179,7 @@ TEST(DecimalScale, EveryExponent) {
   std::mt19937_64 random(7);
   std::feclearexcept(FE_ALL_EXCEPT);
   for (std::uint16_t exponent = 0; exponent < 32767; ++exponent) {
-    const std::uint64_t significand =
-        exponent == 0 ? (random() >> 1) | 1 : random() | console::kIntegerBit;
+    const std::uint64_t significand = exponent == 0 ? (random() >> 1) | 1 : random() | console::kIntegerBit;
     const console::ScaledReal result = console::DecimalScale(Bits(exponent, significand));
     ASSERT_TRUE(result.scaled >= 1 && result.scaled < 16) << exponent;
     ASSERT_TRUE(result.exponent >= -4951 && result.exponent <= 4932) << exponent;
@@ -195,8 +194,7 @@ TEST(ScaleByPowerOfTen, ExactPowersAndTheLimit) {
   EXPECT_EQ(console::ScaleByPowerOfTen(700000000000000000000.0L, -20), 7.0L);
   EXPECT_EQ(console::ScaleByPowerOfTen(3.0L, 27), 3000000000000000000000000000.0L);
   // 10^544 is 10^0 × 10^32 × 10^512, each product rounded on its own.
-  EXPECT_EQ(console::ScaleByPowerOfTen(1.0L, 544),
-            console::Multiply(console::Multiply(1e0L, 1e32L), 1e512L));
+  EXPECT_EQ(console::ScaleByPowerOfTen(1.0L, 544), console::Multiply(console::Multiply(1e0L, 1e32L), 1e512L));
   std::feclearexcept(FE_ALL_EXCEPT);
   // From 5120 on, no arithmetic: infinity or zero whatever the value.
   for (const std::int32_t n : {5120, 2147483647}) {

@@ -1,5 +1,7 @@
 // Whole runs over the in-memory OS: start-up, the dialogue or a stand-in
 // for it, and the end of the run with its exit code.
+#include "failures/run.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,7 +9,6 @@
 
 #include "console/output.h"
 #include "dialogue/dialogue.h"
-#include "failures/run.h"
 #include "failures/run_error.h"
 #include "tests/unit/console_fixture.h"
 
@@ -90,7 +91,7 @@ TEST_F(RunTest, PlatformFaultIsReported) {
 
 TEST_F(RunTest, FailedAllocationRaisesThePremadeFailure) {
   const int code = Run([] {
-    void* memory = ::operator new(std::size_t{1} << 62);
+    void* memory = ::operator new (std::size_t{1} << 62);
     ::operator delete(memory);
   });
   EXPECT_EQ(code, 1);

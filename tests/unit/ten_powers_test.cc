@@ -28,9 +28,7 @@ class PowerOfFive {
     return length;
   }
 
-  bool Bit(std::int32_t i) const {
-    return i >= 0 && ((limbs_[static_cast<std::size_t>(i / 32)] >> (i % 32)) & 1) != 0;
-  }
+  bool Bit(std::int32_t i) const { return i >= 0 && ((limbs_[static_cast<std::size_t>(i / 32)] >> (i % 32)) & 1) != 0; }
 
   bool AnyBitBelow(std::int32_t i) const {
     for (std::int32_t j = 0; j < i; ++j) {
