@@ -1,6 +1,8 @@
 #include "failures/run.h"
 
 #include "console/console_text.h"
+#include "console/output.h"
+#include "failures/check.h"
 #include "failures/exception.h"
 #include "failures/fpu.h"
 #include "failures/run_error.h"
@@ -71,6 +73,11 @@ void RunMain(void (*dialogue)()) {
   try {
     StartRun();
     dialogue();
+    // The output still held for a file or pipe is written and checked like
+    // any statement's, so that output lost at the last moment ends the run
+    // as a failure rather than a success.
+    console::FlushPending(console::ConsoleOut);
+    CheckIoStatus();
   } catch (const RaisedFailure& raised) {
     TopLevelHandler(raised);
   }

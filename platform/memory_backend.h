@@ -36,10 +36,10 @@ void SetInput(std::string_view bytes, std::uint32_t chunk = 1u << 30);
 void SetFileType(StdStream stream, FileType type);
 void SetClosed(StdStream stream);
 
-// The `n`-th read (or write) from now, counting from 1, fails with `error`;
-// when `persistent`, every one after it fails too.
+// The `n`-th read (or write to `stream`) from now, counting from 1, fails
+// with `error`; when `persistent`, every one after it fails too.
 void FailRead(int n, std::int32_t error, bool persistent = false);
-void FailWrite(int n, std::int32_t error, bool persistent = false);
+void FailWrite(int n, std::int32_t error, bool persistent = false, StdStream stream = StdStream::Output);
 
 const std::vector<Write>& Writes();
 // All bytes written to one stream, joined.

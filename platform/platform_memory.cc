@@ -31,6 +31,7 @@ struct State {
   std::vector<memory::Write> writes;
   PlannedFailure read_failure;
   PlannedFailure write_failure;
+  StdStream failing_stream = StdStream::Output;
   int reads = 0;
   std::int32_t last_error = 0;
   bool has_module = true;
@@ -64,7 +65,10 @@ void SetFileType(StdStream stream, FileType type) { state.type[Index(stream)] = 
 void SetClosed(StdStream stream) { state.open[Index(stream)] = false; }
 
 void FailRead(int n, std::int32_t error, bool persistent) { state.read_failure = {n, error, persistent, false}; }
-void FailWrite(int n, std::int32_t error, bool persistent) { state.write_failure = {n, error, persistent, false}; }
+void FailWrite(int n, std::int32_t error, bool persistent, StdStream stream) {
+  state.write_failure = {n, error, persistent, false};
+  state.failing_stream = stream;
+}
 
 const std::vector<Write>& Writes() { return state.writes; }
 
@@ -123,7 +127,7 @@ bool ReadFile(Handle handle, void* buffer, std::uint32_t capacity, std::uint32_t
 
 bool WriteFile(Handle handle, const void* bytes, std::uint32_t count) {
   if (handle < 1 || handle > 2 || !state.open[handle]) return Fail(9);
-  if (state.write_failure.Strikes()) return Fail(state.write_failure.error);
+  if (handle == Index(state.failing_stream) && state.write_failure.Strikes()) return Fail(state.write_failure.error);
   state.writes.push_back({static_cast<StdStream>(handle), std::string(static_cast<const char*>(bytes), count)});
   return true;
 }

@@ -1,16 +1,12 @@
 // Whole runs over the in-memory OS: start-up, the dialogue or a stand-in
 // for it, and the end of the run with its exit code.
-#include "failures/run.h"
-
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
 
 #include "console/output.h"
 #include "dialogue/dialogue.h"
-#include "failures/run_error.h"
-#include "tests/unit/console_fixture.h"
+#include "tests/unit/run_fixture.h"
 
 // A request for memory that cannot be met must fail, also under the
 // address sanitizer.
@@ -23,31 +19,6 @@ namespace {
 
 using platform::StdStream;
 namespace memory = platform::memory;
-
-// A run loads the program's floating-point settings; the test process gets
-// its own back afterwards.
-class RunTest : public ConsoleTest {
- protected:
-  void SetUp() override {
-    ConsoleTest::SetUp();
-    asm volatile("fnstcw %0" : "=m"(fpu_control_));
-  }
-  void TearDown() override { asm volatile("fnclex\n\tfldcw %0" : : "m"(fpu_control_)); }
-
-  // Runs `dialogue` as the program would and returns its exit code.
-  static int Run(void (*dialogue)()) {
-    try {
-      failures::RunMain(dialogue);
-    } catch (const memory::ProcessExit& exit) {
-      EXPECT_FALSE(failures::FailureHandlingInstalled());  // finalized
-      return exit.code;
-    }
-    return -1;
-  }
-
- private:
-  std::uint16_t fpu_control_ = 0;
-};
 
 std::string Err() { return memory::Written(StdStream::Error); }
 
