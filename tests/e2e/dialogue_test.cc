@@ -88,10 +88,16 @@ const DialogueCase kDialogues[] = {
      {"1", "1", "-2147483648", "-2147483648", "6", "1", "6", "1", "-45097156608"}},
 };
 
+void PrintTo(const DialogueCase& c, std::ostream* os) { *os << c.name; }
+
 struct Channels {
   Channel in;
   Channel out;
 };
+
+void PrintTo(const Channels& c, std::ostream* os) {
+  *os << (c.in == Channel::File ? "file" : "pipe") << " to " << (c.out == Channel::File ? "file" : "pipe");
+}
 
 class DialogueTest : public testing::TestWithParam<std::tuple<DialogueCase, Channels>> {};
 

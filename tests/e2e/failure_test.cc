@@ -65,6 +65,8 @@ struct Build {
   std::uintptr_t image_start;  // the address the file's image is linked at
 };
 
+void PrintTo(const Build& b, std::ostream* os) { *os << b.name; }
+
 class BadComponentTest : public testing::TestWithParam<Build> {};
 
 // Every component is read by the same statement, so a bad one is reported
@@ -158,6 +160,8 @@ const FaultCase kFaults[] = {
     {"stack", "EStackOverflow", "Stack overflow\\."},
     {"memory", "EOutOfMemory", "Out of memory\\."},
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.fault; }
 
 class FaultTest : public testing::TestWithParam<FaultCase> {};
 

@@ -83,6 +83,8 @@ const TokenCase kTokens[] = {
     {"42" + std::string(300, ' ') + "junk", "42"},
 };
 
+void PrintTo(const TokenCase& c, std::ostream* os) { *os << testing::PrintToString(c.line); }
+
 class TokenTest : public testing::TestWithParam<TokenCase> {};
 
 TEST_P(TokenTest, FirstComponent) {
@@ -122,6 +124,8 @@ const LineCase kLines[] = {
      std::string(200, ' ') + "1 " + std::string(200, 'z') + "\n2\n" + std::string(129, '\n') + "3\n4\n5\n6\n",
      "1 2 3 4 5 6"},
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 class LineTest : public testing::TestWithParam<LineCase> {};
 

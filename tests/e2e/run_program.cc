@@ -69,7 +69,7 @@ std::vector<std::size_t> ParseWriteLog(const std::string& log) {
       close(i);
     }
   }
-  setenv("LD_PRELOAD", VEKTOR_WRITE_RECORDER, 1);
+  setenv("LD_PRELOAD", command.observer != nullptr ? command.observer : VEKTOR_WRITE_RECORDER, 1);
   setenv("VEKTOR_WRITE_LOG", "100", 1);
   // A sanitizer runtime in the program must tolerate the preloaded recorder.
   setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
@@ -186,7 +186,8 @@ Outcome RunProgram(std::string_view input, Channel in, Channel out, const Comman
     outcome.err = ReadAll(err_file);
     close(err_file);
   }
-  outcome.writes = ParseWriteLog(ReadAll(log_fd));
+  outcome.observer_log = ReadAll(log_fd);
+  outcome.writes = ParseWriteLog(outcome.observer_log);
   close(log_fd);
   return outcome;
 }

@@ -25,6 +25,7 @@ struct Outcome {
   int exit_code = -1;  // -1 when ended by a signal
   int signal = 0;
   std::vector<std::size_t> writes;  // the size of each write to standard output
+  std::string observer_log;         // what the preloaded observer wrote
 };
 
 // Which program to run, and how: the built program by default.
@@ -32,6 +33,9 @@ struct Command {
   const char* program = nullptr;  // nullptr: the program under test
   const char* argument = nullptr;
   bool error_to_output = false;  // standard error goes where standard output goes
+  // The observer preloaded into the program: the write recorder by default.
+  // Whatever it logs ends up in Outcome::observer_log.
+  const char* observer = nullptr;
 };
 
 Outcome RunProgram(std::string_view input, Channel in = Channel::File, Channel out = Channel::File,

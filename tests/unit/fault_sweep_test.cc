@@ -26,6 +26,10 @@ struct Sweep {
   bool persistent;
 };
 
+void PrintTo(const Sweep& s, std::ostream* os) {
+  *os << (s.output == FileType::Char ? "terminal" : "file") << (s.persistent ? ", persistent" : ", transient");
+}
+
 class FaultSweepTest : public RunTest, public testing::WithParamInterface<Sweep> {
  protected:
   // A fresh process with the input and the output device of the sweep.
