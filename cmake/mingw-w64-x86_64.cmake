@@ -1,0 +1,19 @@
+# Cross-builds the Windows program with MinGW-w64 (Debian package
+# g++-mingw-w64-x86-64), in a build directory of its own:
+#   cmake -S . -B build-windows --toolchain cmake/mingw-w64-x86_64.cmake
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(MINGW_TRIPLET x86_64-w64-mingw32)
+# The POSIX-threads variant has the whole C++ library.
+set(CMAKE_CXX_COMPILER ${MINGW_TRIPLET}-g++-posix)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# The C++ run-time and libgcc go into the .exe, so that it needs no DLL
+# beyond the system's own.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
