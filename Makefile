@@ -3,10 +3,13 @@
 # under the address and undefined-behaviour sanitizers.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZERS = input real_text
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all sanitize run test test-plain test-sanitize install clean
+.PHONY: all sanitize run test test-plain test-sanitize fuzz lint install clean
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -31,8 +34,32 @@ test-plain: all
 test-sanitize: sanitize
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
+# Replays the corpus of each fuzz target under the sanitizers, then fuzzes
+# each for FUZZ_SECONDS. New inputs go to a scratch corpus in the build.
+fuzz: $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	for f in $(FUZZERS); do \
+	  $(FUZZ_BUILD)/fuzz/$${f}_fuzzer -runs=0 fuzz/corpus/$$f || exit 1; \
+	done
+	for f in $(FUZZERS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$f $(FUZZ_BUILD)/artifacts; \
+	  $(FUZZ_BUILD)/fuzz/$${f}_fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -dict=fuzz/$$f.dict -artifact_prefix=$(FUZZ_BUILD)/artifacts/$$f- \
+	    $(FUZZ_BUILD)/corpus/$$f fuzz/corpus/$$f || exit 1; \
+	done
+
+$(FUZZ_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DVEKTOR_FUZZ=ON -DVEKTOR_SANITIZE=ON \
+	  -DVEKTOR_TESTS=OFF -DVEKTOR_WERROR=ON
+
+# The sources are formatted, and the static checks find nothing.
+lint: $(BUILD)/CMakeCache.txt
+	git ls-files '*.cc' '*.h' | xargs clang-format --dry-run -Werror
+	git ls-files 'console/*.cc' 'dialogue/*.cc' 'failures/*.cc' 'platform/platform_posix.cc' 'platform/platform_memory.cc' 'vektor/*.cc' | \
+	  xargs clang-tidy --quiet -p $(BUILD)
+
 install: all
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -149,6 +149,10 @@ constexpr int kFaultSignals[] = {SIGFPE, SIGSEGV, SIGBUS, SIGILL, SIGTRAP};
 // The faults are handled on this stack, so that a stack overflow can be.
 alignas(16) constinit char alternate_stack[64 * 1024];
 
+// A fault this close to the stack pointer is the stack running into its
+// guard: a call's return address or a new frame's first store.
+constexpr std::uintptr_t kStackGuardReach = std::uintptr_t{64} * 1024;
+
 // Several x87 exceptions at once, or one the kernel could not tell.
 constexpr std::uint32_t kFloatMultipleFaults = 0xC00002B4;
 
@@ -219,7 +223,7 @@ FaultRecord Describe(int signal, const siginfo_t* info, const void* context) {
       const std::uintptr_t distance = data > registers.stack ? data - registers.stack : registers.stack - data;
       if (info->si_code == SI_KERNEL && IsPrivilegedInstruction(registers.instruction)) {
         record.code = fault_code::PrivilegedInstruction;
-      } else if (signal == SIGSEGV && registers.stack != 0 && distance < 64 * 1024) {
+      } else if (signal == SIGSEGV && registers.stack != 0 && distance < kStackGuardReach) {
         record.code = fault_code::StackOverflow;  // the stack ran into its guard
       } else {
         record.code = fault_code::AccessViolation;
