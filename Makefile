@@ -1,15 +1,18 @@
 # Thin wrapper over CMake: `make run` builds and starts the program,
 # `make test` builds and runs every test: once in a plain build and once
-# under the address and undefined-behaviour sanitizers.
+# under the address and undefined-behaviour sanitizers. `make windows`
+# cross-builds the Windows program, and `make test-windows` runs the
+# end-to-end tests on it under Wine.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+WINDOWS_BUILD ?= build-windows
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZERS = input real_text
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all sanitize run test test-plain test-sanitize fuzz lint install clean
+.PHONY: all sanitize windows run test test-plain test-sanitize test-windows fuzz lint install clean
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -23,6 +26,13 @@ sanitize: $(SANITIZE_BUILD)/CMakeCache.txt
 $(SANITIZE_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(SANITIZE_BUILD) -DVEKTOR_WERROR=ON -DVEKTOR_SANITIZE=ON $(CMAKE_FLAGS)
 
+# The Windows program, cross-built with MinGW-w64.
+windows: $(WINDOWS_BUILD)/CMakeCache.txt
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+$(WINDOWS_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(WINDOWS_BUILD) --toolchain cmake/mingw-w64-x86_64.cmake -DVEKTOR_WERROR=ON
+
 run: all
 	./$(BUILD)/vektor
 
@@ -33,6 +43,11 @@ test-plain: all
 
 test-sanitize: sanitize
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+# The end-to-end tests of the plain build, run on the Windows program under
+# Wine.
+test-windows: all windows
+	tests/e2e/run_under_wine $(BUILD) $(WINDOWS_BUILD) $(JOBS)
 
 # Replays the corpus of each fuzz target under the sanitizers, then fuzzes
 # each for FUZZ_SECONDS. New inputs go to a scratch corpus in the build.
@@ -62,4 +77,4 @@ install: all
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

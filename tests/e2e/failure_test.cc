@@ -37,23 +37,31 @@ std::string BadComponentInput(int bad) {
   return input + "\n";
 }
 
+// The module that a report names for `program`: its file name, as a
+// pattern.
+std::string ModuleOf(const char* program) {
+  const char* slash = std::strrchr(program, '/');
+  return std::regex_replace(slash != nullptr ? slash + 1 : program, std::regex("\\."), "\\.");
+}
+
 // Where the statement that reads a component lies: the start and the end of
-// the entry routine in the program's file, from its symbol table.
+// the entry routine in the program's file, from its symbol table. The
+// routine ends where the next symbol starts, since the symbols of a Windows
+// program carry no size.
 struct Range {
   std::uintptr_t start = 0;
   std::uintptr_t end = 0;
 };
 
 Range EntryRoutine(const char* program) {
-  const std::string command = std::string("nm -C -S --defined-only ") + program;
+  const std::string command = std::string("nm -C -n --defined-only ") + program;
   FILE* nm = popen(command.c_str(), "r");
   Range range;
   char line[1024];
   while (nm != nullptr && std::fgets(line, sizeof line, nm) != nullptr) {
-    if (std::strstr(line, "vektor::EnterVektor(") == nullptr) continue;
-    char* end = nullptr;
-    range.start = std::strtoull(line, &end, 16);
-    range.end = range.start + std::strtoull(end, nullptr, 16);
+    const std::uintptr_t address = std::strtoull(line, nullptr, 16);
+    if (range.start != 0 && range.end == 0 && address > range.start) range.end = address;
+    if (std::strstr(line, "vektor::EnterVektor(") != nullptr) range.start = address;
   }
   if (nm != nullptr) pclose(nm);
   return range;
@@ -61,7 +69,7 @@ Range EntryRoutine(const char* program) {
 
 struct Build {
   const char* name;
-  const char* program;
+  const char* program;         // nullptr: the Windows program under test
   std::uintptr_t image_start;  // the address the file's image is linked at
 };
 
@@ -71,16 +79,19 @@ class BadComponentTest : public testing::TestWithParam<Build> {};
 
 // Every component is read by the same statement, so a bad one is reported
 // at the same offset whichever it is, and that offset lies in the routine
-// that reads them, for a position-independent and a fixed-address build.
+// that reads them, for a position-independent and a fixed-address build and
+// for the Windows program.
 TEST_P(BadComponentTest, SameOffsetForEveryComponent) {
   const Build& build = GetParam();
-  const Range entry = EntryRoutine(build.program);
+  if ((build.program == nullptr) != TestingWindowsProgram()) GTEST_SKIP() << "not a build under test";
+  const char* program = build.program != nullptr ? build.program : ProgramUnderTest();
+  const Range entry = EntryRoutine(program);
   ASSERT_NE(entry.start, entry.end);
-  const std::string module = std::strrchr(build.program, '/') + 1;
+  const std::string module = ModuleOf(program);
   std::uintptr_t offset = 0;
   for (int bad = 1; bad <= 12; ++bad) {
     Command command;
-    command.program = build.program;
+    command.program = program;
     const Outcome run = RunProgram(BadComponentInput(bad), Channel::File, Channel::File, command);
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_TRUE(Matches(run.err, ReportPattern("EInOutError", module, "Invalid numeric input\\."))) << run.err;
@@ -93,7 +104,8 @@ TEST_P(BadComponentTest, SameOffsetForEveryComponent) {
 
 INSTANTIATE_TEST_SUITE_P(Builds, BadComponentTest,
                          testing::Values(Build{"pie", VEKTOR_PROGRAM, 0},
-                                         Build{"fixed", VEKTOR_FIXED_PROGRAM, 0x400000}),
+                                         Build{"fixed", VEKTOR_FIXED_PROGRAM, 0x400000},
+                                         Build{"windows", nullptr, 0x140000000}),
                          [](const testing::TestParamInfo<Build>& info) { return std::string(info.param.name); });
 
 // Standard output and standard error on one file: what the dialogue wrote
@@ -109,7 +121,7 @@ TEST(FailureReport, PendingOutputComesFirst) {
     EXPECT_EQ(run.exit_code, 1);
     ASSERT_TRUE(run.out.starts_with(before.Bytes()));
     EXPECT_TRUE(Matches(run.out.substr(before.Bytes().size()),
-                        ReportPattern("EInOutError", "vektor", "Invalid numeric input\\.")));
+                        ReportPattern("EInOutError", ModuleOf(ProgramUnderTest()), "Invalid numeric input\\.")));
   }
 }
 
@@ -119,30 +131,34 @@ TEST(FailureReport, StreamFailures) {
     std::string input;
     Channel in;
     Channel out;
-    const char* message;
+    std::string message;
   };
   const Case cases[] = {
       {"input not open", "", Channel::Closed, Channel::File, "I/O error 104\\."},
       {"output not open", "1\n", Channel::File, Channel::Closed, "I/O error 105\\."},
-      {"disk full", "", Channel::File, Channel::DevFull, "I/O error 28\\."},
-      {"reader gone", "", Channel::File, Channel::BrokenPipe, "I/O error 32\\."},
-      {"input unreadable", "", Channel::Directory, Channel::File, "I/O error 21\\."},
+      {"disk full", "", Channel::File, Channel::DevFull, IoErrorPattern(StreamFailure::DeviceFull)},
+      {"reader gone", "", Channel::File, Channel::BrokenPipe, IoErrorPattern(StreamFailure::ReaderGone)},
+      {"input unreadable", "", Channel::Directory, Channel::File, IoErrorPattern(StreamFailure::DirectoryRead)},
       // The report's own flush of the pending prompt fails: the failure of
       // that write is reported instead of the bad number.
-      {"report flush fails", "abc\n", Channel::File, Channel::BrokenPipe, "I/O error 32\\."},
+      {"report flush fails", "abc\n", Channel::File, Channel::BrokenPipe, IoErrorPattern(StreamFailure::ReaderGone)},
   };
   for (const Case& c : cases) {
+    // Wine gives a process a handle even for a standard stream that is not
+    // open.
+    if (TestingWindowsProgram() && (c.in == Channel::Closed || c.out == Channel::Closed)) continue;
     const Outcome run = RunProgram(c.input, c.in, c.out);
     EXPECT_EQ(run.signal, 0) << c.name;
     EXPECT_EQ(run.exit_code, 1) << c.name;
-    EXPECT_TRUE(Matches(run.err, ReportPattern("EInOutError", "vektor", c.message))) << c.name << ": " << run.err;
+    EXPECT_TRUE(Matches(run.err, ReportPattern("EInOutError", ModuleOf(ProgramUnderTest()), c.message)))
+        << c.name << ": " << run.err;
   }
 }
 
 struct FaultCase {
   const char* fault;
   const char* class_name;
-  const char* message;  // a pattern
+  const char* message;  // a pattern; {module} stands for the probe's module
 };
 
 const FaultCase kFaults[] = {
@@ -151,9 +167,9 @@ const FaultCase kFaults[] = {
     {"overflow", "EOverflow", "Floating point overflow\\."},
     {"intdiv", "EDivByZero", "Division by zero\\."},
     {"read", "EAccessViolation",
-     "Access violation at address [0-9A-F]{8,16} in module 'fault_probe'\\. Read of address 00000000\\."},
+     "Access violation at address [0-9A-F]{8,16} in module '{module}'\\. Read of address 00000000\\."},
     {"write", "EAccessViolation",
-     "Access violation at address [0-9A-F]{8,16} in module 'fault_probe'\\. Write of address 00000010\\."},
+     "Access violation at address [0-9A-F]{8,16} in module '{module}'\\. Write of address 00000010\\."},
     {"privileged", "EPrivilege", "Privileged instruction\\."},
     {"illegal", "EExternalException", "External exception C000001D\\."},
     {"breakpoint", "EExternalException", "External exception 80000003\\."},
@@ -167,8 +183,12 @@ class FaultTest : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(FaultTest, ReportedAfterThePendingOutput) {
   const FaultCase& c = GetParam();
+  // Under Wine the main thread's stack has no guard page: its overflow ends
+  // the process at once, with no exception, whatever the stack guarantee.
+  if (TestingWindowsProgram() && std::strcmp(c.fault, "stack") == 0) GTEST_SKIP() << "not under Wine";
+  const std::string module = ModuleOf(FaultProbe());
   Command command;
-  command.program = FAULT_PROBE;
+  command.program = FaultProbe();
   command.argument = c.fault;
   command.error_to_output = true;
   Outcome run = RunProgram("", Channel::File, Channel::File, command);
@@ -178,7 +198,8 @@ TEST_P(FaultTest, ReportedAfterThePendingOutput) {
   // is the sanitizer's, not the program's.
   run.out =
       std::regex_replace(run.out, std::regex("==[0-9]+==WARNING: AddressSanitizer failed to allocate [^\n]*\n"), "");
-  EXPECT_TRUE(Matches(run.out, "pending" + ReportPattern(c.class_name, "fault_probe", c.message))) << run.out;
+  const std::string message = std::regex_replace(c.message, std::regex("\\{module\\}"), module);
+  EXPECT_TRUE(Matches(run.out, "pending" + ReportPattern(c.class_name, module, message))) << run.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, testing::ValuesIn(kFaults),
@@ -187,6 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, testing::ValuesIn(kFaults),
 // A console interrupt keeps the platform's default action: no report, no
 // end-of-run sequence.
 TEST(FaultProbe, InterruptEndsTheProcessAtOnce) {
+  if (TestingWindowsProgram()) GTEST_SKIP() << "a console interrupt on Windows comes from the console, not a signal";
   Command command;
   command.program = FAULT_PROBE;
   command.argument = "interrupt";

@@ -2,6 +2,7 @@
 // input, and the failures of its standard streams.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "tests/e2e/run_program.h"
@@ -15,6 +16,10 @@ const std::string kRestOfInput = "2\n3\n4\n5\n6\n1\n2\n3\n4\n5\n6\n\n";
 // The listing line of component 1 of X, as the listing writes it.
 std::string FirstListed(const std::string& value) {
   return ToConsoleBytes("Вектор Х\nТекущие координаты вектора:\n1 - я компонента: " + value + "\n");
+}
+
+bool ReportsIoError(const std::string& report, StreamFailure failure) {
+  return std::regex_search(report, std::regex(IoErrorPattern(failure)));
 }
 
 std::string UpToFirstPrompt() {
@@ -149,7 +154,9 @@ TEST_P(LineTest, Components) {
 INSTANTIATE_TEST_SUITE_P(Lines, LineTest, testing::ValuesIn(kLines),
                          [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
+// Wine gives a process a handle even for a standard stream that is not open.
 TEST(StandardStreams, InputNotOpen) {
+  if (TestingWindowsProgram()) GTEST_SKIP() << "no stream is missing under Wine";
   const Outcome run = RunProgram("", Channel::Closed, Channel::File);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, UpToFirstPrompt());
@@ -157,6 +164,7 @@ TEST(StandardStreams, InputNotOpen) {
 }
 
 TEST(StandardStreams, OutputNotOpen) {
+  if (TestingWindowsProgram()) GTEST_SKIP() << "no stream is missing under Wine";
   const Outcome run = RunProgram("1\n", Channel::File, Channel::Closed);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.err.find("I/O error 105"), std::string::npos) << run.err;
@@ -165,14 +173,14 @@ TEST(StandardStreams, OutputNotOpen) {
 TEST(StandardStreams, OutputFailsOnEveryWrite) {
   const Outcome run = RunProgram("1\n", Channel::File, Channel::DevFull);
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_NE(run.err.find("I/O error 28"), std::string::npos) << run.err;  // ENOSPC
+  EXPECT_TRUE(ReportsIoError(run.err, StreamFailure::DeviceFull)) << run.err;
 }
 
 TEST(StandardStreams, OutputPipeWithoutReader) {
   const Outcome run = RunProgram(std::string(12, '\n'), Channel::File, Channel::BrokenPipe);
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_NE(run.err.find("I/O error 32"), std::string::npos) << run.err;  // EPIPE
+  EXPECT_TRUE(ReportsIoError(run.err, StreamFailure::ReaderGone)) << run.err;
 }
 
 TEST(StandardStreams, OutputToCharacterDeviceIsFine) {
@@ -182,11 +190,11 @@ TEST(StandardStreams, OutputToCharacterDeviceIsFine) {
 }
 
 TEST(StandardStreams, InputThatCannotBeRead) {
-  // A directory opens, but every read of it fails (EISDIR).
+  // A directory opens, but every read of it fails.
   const Outcome run = RunProgram("", Channel::Directory, Channel::File);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, UpToFirstPrompt());
-  EXPECT_NE(run.err.find("I/O error 21"), std::string::npos) << run.err;
+  EXPECT_TRUE(ReportsIoError(run.err, StreamFailure::DirectoryRead)) << run.err;
 }
 
 }  // namespace

@@ -69,12 +69,18 @@ std::vector<std::size_t> ParseWriteLog(const std::string& log) {
       close(i);
     }
   }
+  signal(SIGPIPE, SIG_DFL);
+  const char* program = command.program != nullptr ? command.program : ProgramUnderTest();
+  if (TestingWindowsProgram()) {
+    const char* runner = std::getenv("VEKTOR_WINDOWS_RUNNER");
+    if (runner == nullptr) runner = "wine";
+    execlp(runner, runner, program, command.argument, static_cast<char*>(nullptr));
+    _exit(127);
+  }
   setenv("LD_PRELOAD", command.observer != nullptr ? command.observer : VEKTOR_WRITE_RECORDER, 1);
   setenv("VEKTOR_WRITE_LOG", "100", 1);
   // A sanitizer runtime in the program must tolerate the preloaded recorder.
   setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
-  signal(SIGPIPE, SIG_DFL);
-  const char* program = command.program != nullptr ? command.program : VEKTOR_PROGRAM;
   execl(program, program, command.argument, static_cast<char*>(nullptr));
   _exit(127);
 }
@@ -129,6 +135,31 @@ void Pump(std::string_view input, int in_fd, int out_fd, std::string& out) {
 }
 
 }  // namespace
+
+bool TestingWindowsProgram() { return std::getenv("VEKTOR_WINDOWS_PROGRAM") != nullptr; }
+
+const char* ProgramUnderTest() {
+  return TestingWindowsProgram() ? std::getenv("VEKTOR_WINDOWS_PROGRAM") : VEKTOR_PROGRAM;
+}
+
+const char* FaultProbe() { return TestingWindowsProgram() ? std::getenv("VEKTOR_WINDOWS_FAULT_PROBE") : FAULT_PROBE; }
+
+std::string IoErrorPattern(StreamFailure failure) {
+  const bool windows = TestingWindowsProgram();
+  const char* number = "";
+  switch (failure) {
+    case StreamFailure::DeviceFull:  // ERROR_DISK_FULL; ENOSPC
+      number = windows ? "112" : "28";
+      break;
+    // Windows gives ERROR_NO_DATA (232), Wine ERROR_PIPE_NOT_CONNECTED
+    // (233); Linux EPIPE.
+    case StreamFailure::ReaderGone: number = windows ? "[0-9]+" : "32"; break;
+    case StreamFailure::DirectoryRead:  // ERROR_INVALID_FUNCTION; EISDIR
+      number = windows ? "1" : "21";
+      break;
+  }
+  return std::string("I/O error ") + number + "\\.";
+}
 
 Outcome RunProgram(std::string_view input, Channel in, Channel out, const Command& command) {
   int child_fds[3] = {-1, -1, -1};

@@ -41,6 +41,23 @@ struct Command {
 Outcome RunProgram(std::string_view input, Channel in = Channel::File, Channel out = Channel::File,
                    const Command& command = {});
 
+// The programs under test: the Linux builds, or the Windows builds when
+// VEKTOR_WINDOWS_PROGRAM names the program and VEKTOR_WINDOWS_FAULT_PROBE
+// the fault probe. Windows programs run through VEKTOR_WINDOWS_RUNNER (wine
+// by default), with no observer preloaded: Outcome::writes stays empty.
+bool TestingWindowsProgram();
+const char* ProgramUnderTest();
+const char* FaultProbe();
+
+// A failure of a standard stream, which each platform numbers its own way.
+enum class StreamFailure {
+  DeviceFull,     // a write to a device that is full
+  ReaderGone,     // a write to a pipe whose reader has gone
+  DirectoryRead,  // a read of a directory
+};
+// The report's message for it, "I/O error <number>.", as a pattern.
+std::string IoErrorPattern(StreamFailure failure);
+
 // A run on a pseudo-terminal that answers the program's prompts: the
 // terminal is in line mode without echo or output processing, so the bytes
 // read back are exactly those the program wrote.
