@@ -1,8 +1,8 @@
 # Thin wrapper over CMake: `make run` builds and starts the program,
-# `make test` builds and runs every test: once in a plain build and once
-# under the address and undefined-behaviour sanitizers. `make windows`
-# cross-builds the Windows program, and `make test-windows` runs the
-# end-to-end tests on it under Wine.
+# `make test` builds and runs every test: once in a plain build, once under
+# the address and undefined-behaviour sanitizers, and, where MinGW-w64 and
+# Wine are installed, the end-to-end tests on the Windows program under
+# Wine. `make windows` cross-builds the Windows program alone.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 WINDOWS_BUILD ?= build-windows
@@ -12,7 +12,7 @@ FUZZERS = input real_text
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all sanitize windows run test test-plain test-sanitize test-windows fuzz lint install clean
+.PHONY: all sanitize windows run test test-plain test-sanitize test-windows no-windows-tools fuzz lint install clean
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -36,7 +36,14 @@ $(WINDOWS_BUILD)/CMakeCache.txt:
 run: all
 	./$(BUILD)/vektor
 
-test: test-plain test-sanitize
+# The Windows stage joins in where its tools are installed; .ci/run
+# installs them.
+WINDOWS_TOOLS := $(shell command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null && echo yes)
+
+test: test-plain test-sanitize $(if $(WINDOWS_TOOLS),test-windows,no-windows-tools)
+
+no-windows-tools:
+	@echo "make test: MinGW-w64 or Wine is not installed; the Windows stage did not run"
 
 test-plain: all
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
