@@ -37,6 +37,16 @@ inline Extended SquareRoot(Extended a) {
   return a;
 }
 
+// |x|, loaded from the bytes of x itself. Once the fields of x have been
+// read, a compiler tends to rebuild x from them in memory, piece by piece,
+// and the 80-bit load of those pieces waits until they are written; the
+// bytes x came in are ready. No encoding faults on this load or on fabs.
+inline Extended Magnitude(const Extended& x) {
+  Extended magnitude;
+  asm("fldt %1\n\tfabs" : "=t"(magnitude) : "m"(x));
+  return magnitude;
+}
+
 // a < b, for values that are not NaNs.
 inline bool Less(Extended a, Extended b) { return std::isless(a, b); }
 
@@ -94,22 +104,19 @@ inline ExtendedClass ClassOf(ExtendedParts parts) {
   return (parts.significand & kIntegerBit) != 0 ? ExtendedClass::Finite : ExtendedClass::NaN;
 }
 
-// The integer nearest to x, ties to even, worked out on the fields so that
-// no rounding mode and no conversion fault is involved. x is finite, not
-// negative and below 2^64.
+// The integer nearest to x, ties to even: the conversion rounds under the
+// control word like every operation here, and the integer goes through
+// memory, where the 80-bit value itself would stall the reads of its fields.
+// x is finite, not negative and below 2^64. From 2^63 on x is an integer
+// already, and it loses its top bit exactly before the signed conversion,
+// which would fault on it.
 inline std::uint64_t RoundToInteger(Extended x) {
-  __extension__ typedef unsigned __int128 UInt128;
-  const ExtendedParts parts = PartsOf(x);
-  // x = significand / 2^shift; from 65 on, x is below one half.
-  const std::int32_t shift = kExponentBias + 63 - parts.exponent;
-  if (shift <= 0) return parts.significand;
-  if (shift > 64) return 0;
-  const UInt128 significand = parts.significand;
-  const UInt128 whole = significand >> shift;
-  const UInt128 rest = significand - (whole << shift);
-  const UInt128 half = UInt128{1} << (shift - 1);
-  const bool up = rest > half || (rest == half && (whole & 1) != 0);
-  return static_cast<std::uint64_t>(whole) + (up ? 1 : 0);
+  constexpr Extended kTwoTo63 = 0x1p63L;
+  const bool top = !Less(x, kTwoTo63);
+  if (top) x -= kTwoTo63;
+  std::int64_t rounded;
+  asm("fistpll %0" : "=m"(rounded) : "t"(x) : "st");
+  return static_cast<std::uint64_t>(rounded) + (top ? kIntegerBit : 0);
 }
 
 }  // namespace console

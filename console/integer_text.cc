@@ -1,5 +1,7 @@
 #include "console/integer_text.h"
 
+#include "console/decimal_digits.h"
+
 namespace console {
 
 IntegerText IntegerToText(Int128 value) {
@@ -8,20 +10,18 @@ IntegerText IntegerToText(Int128 value) {
   // has one too.
   __extension__ typedef unsigned __int128 UInt128;
   UInt128 magnitude = value < 0 ? UInt128{0} - static_cast<UInt128>(value) : static_cast<UInt128>(value);
-  std::size_t start = sizeof text.digits_;
-  // Digits are formed from the right; the 64-bit loop serves every value
-  // below 2^64, which is all but the widest products.
-  while (magnitude > UINT64_MAX) {
-    text.digits_[--start] = static_cast<char>('0' + static_cast<unsigned>(magnitude % 10));
-    magnitude /= 10;
+  char* start = text.digits_ + sizeof text.digits_;
+  // Only the widest products pass 2^64; their low 19 digits come first,
+  // and what remains is below 2^64 since the magnitude is at most 2^127.
+  constexpr std::uint64_t kTenTo19 = 10000000000000000000u;
+  if (magnitude > UINT64_MAX) {
+    start -= 19;
+    FormNineteenDigits(start, static_cast<std::uint64_t>(magnitude % kTenTo19));
+    magnitude /= kTenTo19;
   }
-  std::uint64_t low = static_cast<std::uint64_t>(magnitude);
-  do {
-    text.digits_[--start] = static_cast<char>('0' + low % 10);
-    low /= 10;
-  } while (low != 0);
-  if (value < 0) text.digits_[--start] = '-';
-  text.start_ = static_cast<std::uint8_t>(start);
+  start = FormDigits(start, static_cast<std::uint64_t>(magnitude));
+  if (value < 0) *--start = '-';
+  text.start_ = static_cast<std::uint8_t>(start - text.digits_);
   return text;
 }
 

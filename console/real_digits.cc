@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "console/decimal_digits.h"
 #include "console/ten_powers.h"
 
 namespace console {
@@ -15,9 +16,8 @@ constexpr std::uint32_t kPowerLimit = 5120;
 // a pass never scales past the target range.
 constexpr std::int32_t kLog10Of2Times65536 = 19728;
 
-// The image of s is s × 10^17: the units digit and 17 decimals.
-constexpr Extended kDigitScale = 1e17L;
 constexpr std::int32_t kImageDigits = 19;
+constexpr std::int32_t kLeadingDigits = 11;
 
 Extended ApplyPower(Extended a, Extended power, bool multiply) {
   return multiply ? Multiply(a, power) : Divide(a, power);
@@ -67,13 +67,13 @@ ScaledReal DecimalScale(Extended a) {
   }
 }
 
-DigitString RealDigits(Extended s, std::int32_t count) {
-  DigitString d = {};
-  std::uint64_t image = RoundToInteger(Multiply(s, kDigitScale));
-  // D[i + 1] to D[18] hold the low digits of the image; `image` the rest.
-  for (std::int32_t i = kImageDigits - 1; i >= 0; --i) {
-    d.digits[i] = static_cast<char>('0' + image % 10);
-    image /= 10;
+DigitString ImageDigits(std::uint64_t image, std::int32_t count) {
+  DigitString d;
+  // The rounding reads no further than D[count + 1].
+  if (count + 1 < kLeadingDigits) {
+    FormLeadingDigits(d.digits, image);
+  } else {
+    FormNineteenDigits(d.digits, image);
   }
   if (count >= kImageDigits - 1) {
     std::memset(d.digits + kImageDigits, '0', static_cast<std::size_t>(count - (kImageDigits - 1)));

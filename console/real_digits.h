@@ -39,12 +39,20 @@ struct DigitString {
   char digits[kDigitCapacity];
 };
 
-// The digits of s (0 <= s < 16) rounded at D[count], 1 <= count <= 255.
-// The image s × 10^17 is rounded to extended and then to an integer, ties
-// to even, and written as 19 digits. For count >= 18 the zeros D[19] to
-// D[count] follow and nothing is rounded. Otherwise D[0] to D[count], read
-// as one number, grows by one when D[count + 1] is "5" or more (only that
-// digit decides), and the digits after D[count] are meaningless.
-DigitString RealDigits(Extended s, std::int32_t count);
+// The image of s (0 <= s < 16): s × 10^17 rounded to extended and then to
+// an integer, ties to even. It holds the units digit and 17 decimals.
+inline std::uint64_t DigitImage(Extended s) { return RoundToInteger(Multiply(s, 1e17L)); }
+
+// The digit string of an image (below 1.6 × 10^18), rounded at D[count],
+// 1 <= count <= 255: the image written as 19 digits, then for count >= 18
+// the zeros D[19] to D[count], with nothing rounded. Otherwise D[0] to
+// D[count], read as one number, grows by one when D[count + 1] is "5" or
+// more (only that digit decides), and the digits after D[count] are
+// meaningless.
+DigitString ImageDigits(std::uint64_t image, std::int32_t count);
+
+// The digits of s (0 <= s < 16) rounded at D[count]. The image stays an
+// integer on its way, so that no extended value passes through memory.
+inline DigitString RealDigits(Extended s, std::int32_t count) { return ImageDigits(DigitImage(s), count); }
 
 }  // namespace console

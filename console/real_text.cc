@@ -1,6 +1,7 @@
 #include "console/real_text.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "console/output.h"
 #include "console/real_digits.h"
@@ -18,26 +19,35 @@ constexpr std::int32_t kExponentFormDigits = 18;
 
 void Append(RealText& text, char c) { text.bytes[text.length++] = c; }
 
+void Append(RealText& text, const char* bytes, std::int32_t count) {
+  std::memcpy(text.bytes + text.length, bytes, static_cast<std::size_t>(count));
+  text.length += static_cast<std::size_t>(count);
+}
+
 RealText Literal(std::string_view literal) {
-  RealText text = {};
-  for (const char c : literal) Append(text, c);
+  RealText text;
+  Append(text, literal.data(), static_cast<std::int32_t>(literal.size()));
   return text;
 }
 
 // A "0" in D[0] is not shown; a "1" there is the first integer digit.
 std::int32_t FirstShownDigit(const DigitString& d) { return d.digits[0] == '1' ? 0 : 1; }
 
-RealText FixedForm(bool negative, ScaledReal value, std::int32_t decimals) {
-  const std::int32_t count = value.exponent + 1 + decimals;
-  const DigitString d = RealDigits(value.scaled, count);
-  RealText text = {};
+// The fixed form of s × 10^exponent, from the image of s. Only integers
+// cross the call: an extended argument would wait on its way through memory.
+RealText FixedForm(bool negative, std::uint64_t image, std::int32_t exponent, std::int32_t decimals) {
+  const std::int32_t count = exponent + 1 + decimals;
+  const DigitString d = ImageDigits(image, count);
+  RealText text;
   if (negative) Append(text, '-');
-  const std::int32_t last_integer_digit = count - decimals;
-  // The text holds D[first] to D[i - 1], with the point after the last
-  // integer digit once that has passed.
-  for (std::int32_t i = FirstShownDigit(d); i <= count; ++i) {
-    Append(text, d.digits[i]);
-    if (i == last_integer_digit && decimals > 0) Append(text, '.');
+  // D[first] to D[point] are the integer digits, D[point + 1] to D[count]
+  // the decimals.
+  const std::int32_t first = FirstShownDigit(d);
+  const std::int32_t point = count - decimals;
+  Append(text, d.digits + first, point + 1 - first);
+  if (decimals > 0) {
+    Append(text, '.');
+    Append(text, d.digits + point + 1, decimals);
   }
   return text;
 }
@@ -48,7 +58,7 @@ RealText ExponentForm(bool negative, ScaledReal value) {
   const std::int32_t count = Less(value.scaled, kTen) ? kExponentFormDigits : kExponentFormDigits - 1;
   const DigitString d = RealDigits(value.scaled, count);
   const std::int32_t first = FirstShownDigit(d);
-  RealText text = {};
+  RealText text;
   if (negative) Append(text, '-');
   Append(text, d.digits[first]);
   Append(text, '.');
@@ -69,16 +79,17 @@ RealText ExponentForm(bool negative, ScaledReal value) {
 }  // namespace
 
 RealText RealToText(Extended x, std::int32_t, std::int32_t decimals) {
+  const Extended magnitude = Magnitude(x);
   const ExtendedParts parts = PartsOf(x);
   const ExtendedClass kind = ClassOf(parts);
   if (kind == ExtendedClass::NaN) return Literal("Nan");
   if (kind == ExtendedClass::Infinity) return Literal(parts.negative ? "-Inf" : "+Inf");
-  const Extended magnitude = FromParts({false, parts.exponent, parts.significand});
   if (decimals < 0) return ExponentForm(parts.negative, DecimalScale(magnitude));
   decimals = std::min(decimals, kMaxDecimals);
-  const ScaledReal value = Less(magnitude, kTen) ? ScaledReal{magnitude, 0} : DecimalScale(magnitude);
+  if (Less(magnitude, kTen)) return FixedForm(parts.negative, DigitImage(magnitude), 0, decimals);
+  const ScaledReal value = DecimalScale(magnitude);
   if (value.exponent > kMaxFixedExponent) return ExponentForm(parts.negative, value);
-  return FixedForm(parts.negative, value, decimals);
+  return FixedForm(parts.negative, DigitImage(value.scaled), value.exponent, decimals);
 }
 
 void WriteReal(ConsoleText& stream, Extended x, std::int32_t width, std::int32_t decimals) {

@@ -36,7 +36,7 @@ inline constexpr std::size_t kMaxRealText = 255;
 
 struct RealText {
   char bytes[kMaxRealText];
-  std::size_t length;
+  std::size_t length = 0;
 
   std::string_view view() const { return {bytes, length}; }
 };

@@ -32,6 +32,20 @@ TEST(IntegerToText, Values) {
   for (const Case& c : cases) EXPECT_EQ(console::IntegerToText(c.value).view(), c.text);
 }
 
+// On both sides of every power of ten: the digits are made in pairs, and
+// the widest values in a 19-digit piece that keeps its leading zeros.
+TEST(IntegerToText, AroundPowersOfTen) {
+  Int128 power = 1;
+  for (std::size_t k = 1; k <= 38; ++k) {
+    power *= 10;
+    const std::string nines(k, '9');
+    const std::string one_and_zeros = "1" + std::string(k, '0');
+    EXPECT_EQ(console::IntegerToText(power - 1).view(), nines);
+    EXPECT_EQ(console::IntegerToText(power).view(), one_and_zeros);
+    EXPECT_EQ(console::IntegerToText(-power).view(), "-" + one_and_zeros);
+  }
+}
+
 TEST(ParseInteger, Tokens) {
   struct Case {
     std::string token;
