@@ -15,8 +15,7 @@ void MarkStreamsClosed() {
   ConsoleOut = ConsoleText{};
 }
 
-bool EnsureOutputOpen(ConsoleText& stream) {
-  if (stream.mode == StreamMode::Writing) return true;
+bool OpenOutput(ConsoleText& stream) {
   stream.position = 0;
   stream.eager_flush = false;
   const platform::Handle handle = platform::GetStdHandle(platform::StdStream::Output);
@@ -35,8 +34,7 @@ bool EnsureOutputOpen(ConsoleText& stream) {
   return false;
 }
 
-bool EnsureInputOpen(ConsoleText& stream) {
-  if (stream.mode == StreamMode::Reading) return true;
+bool OpenInput(ConsoleText& stream) {
   stream.position = 0;
   stream.fill = 0;
   const platform::Handle handle = platform::GetStdHandle(platform::StdStream::Input);

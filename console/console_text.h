@@ -33,13 +33,18 @@ extern constinit ConsoleText ConsoleOut;
 // Marks both streams closed, to be opened on first use (run start-up).
 void MarkStreamsClosed();
 
-// Opens `stream` on standard output unless it is writing already. On failure
-// the stream stays closed, IoStatus becomes 105, and the result is false.
-bool EnsureOutputOpen(ConsoleText& stream);
+// Opens `stream` on standard output. On failure the stream stays closed,
+// IoStatus becomes 105, and the result is false.
+bool OpenOutput(ConsoleText& stream);
 
-// Opens `stream` on standard input unless it is reading already. On failure
-// the stream stays closed, IoStatus becomes 104, and the result is false.
-bool EnsureInputOpen(ConsoleText& stream);
+// Opens `stream` on standard input. On failure the stream stays closed,
+// IoStatus becomes 104, and the result is false.
+bool OpenInput(ConsoleText& stream);
+
+// Every placing and every read of a byte asks first, so the open stream
+// answers inline.
+inline bool EnsureOutputOpen(ConsoleText& stream) { return stream.mode == StreamMode::Writing || OpenOutput(stream); }
+inline bool EnsureInputOpen(ConsoleText& stream) { return stream.mode == StreamMode::Reading || OpenInput(stream); }
 
 // End of the run: an output stream writes what it still holds; buffered
 // input is dropped. The handle is borrowed and stays open.

@@ -23,39 +23,52 @@ bool WritePending(ConsoleText& stream) {
   return false;
 }
 
-void PlaceBytes(ConsoleText& stream, std::string_view bytes) {
+// Bytes that leave room in the buffer of a writing stream.
+void Append(ConsoleText& stream, std::string_view bytes) {
+  std::memcpy(stream.buffer + stream.position, bytes.data(), bytes.size());
+  stream.position += static_cast<std::uint32_t>(bytes.size());
+}
+
+// A buffer that becomes exactly full is written at once, even when no
+// further byte follows: between operations at most 127 bytes are pending.
+void FillAndWrite(ConsoleText& stream, std::string_view bytes) {
   if (!EnsureOutputOpen(stream)) return;
-  // A buffer that becomes exactly full is written at once, even when no
-  // further byte follows: between operations at most 127 bytes are pending.
-  for (;;) {
-    const std::size_t room = kBufferSize - stream.position;
-    if (bytes.size() < room) {
-      std::memcpy(stream.buffer + stream.position, bytes.data(), bytes.size());
-      stream.position += static_cast<std::uint32_t>(bytes.size());
-      return;
-    }
+  for (std::size_t room = kBufferSize - stream.position; bytes.size() >= room; room = kBufferSize) {
     std::memcpy(stream.buffer + stream.position, bytes.data(), room);
     stream.position = kBufferSize;
     bytes.remove_prefix(room);
     if (!WritePending(stream)) return;
   }
+  Append(stream, bytes);
+}
+
+// Most texts fit in the buffer of the open stream; the rest of the work is
+// out of line.
+inline void PlaceBytes(ConsoleText& stream, std::string_view bytes) {
+  if (stream.mode == StreamMode::Writing && bytes.size() < kBufferSize - stream.position) {
+    Append(stream, bytes);
+  } else {
+    FillAndWrite(stream, bytes);
+  }
+}
+
+// Whole blocks of padding stop at the first failure; the last piece does
+// not look, so a short field is always tried.
+void PlacePadding(ConsoleText& stream, std::int64_t pad) {
+  while (pad > std::int64_t{kSpaces.size()}) {
+    PlaceBytes(stream, kSpaces);
+    pad -= std::int64_t{kSpaces.size()};
+    if (IoStatus != 0) return;
+  }
+  PlaceBytes(stream, kSpaces.substr(0, static_cast<std::size_t>(pad)));
 }
 
 }  // namespace
 
+// Padding is rare (the dialogue's fields have width 0): it stays out of line.
 void WriteText(ConsoleText& stream, std::string_view text, std::int32_t width) {
-  std::int64_t pad = std::int64_t{width} - static_cast<std::int64_t>(text.size());
-  // Whole blocks of padding stop at the first failure; the last piece does
-  // not look, so a short field is always tried.
-  while (pad > std::int64_t{kSpaces.size()}) {
-    PlaceBytes(stream, kSpaces);
-    pad -= std::int64_t{kSpaces.size()};
-    if (IoStatus != 0) {
-      pad = 0;
-      break;
-    }
-  }
-  if (pad > 0) PlaceBytes(stream, kSpaces.substr(0, static_cast<std::size_t>(pad)));
+  const std::int64_t pad = std::int64_t{width} - static_cast<std::int64_t>(text.size());
+  if (pad > 0) PlacePadding(stream, pad);
   PlaceBytes(stream, text);
 }
 
