@@ -1,5 +1,4 @@
 // POSIX backend of the OS seam.
-#include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
 #include <ucontext.h>
@@ -23,15 +22,28 @@ bool Fail() {
   return false;
 }
 
+bool Fail(std::int32_t error) {
+  last_error = error;
+  return false;
+}
+
 }  // namespace
 
-void MarkConsoleProgram() { std::signal(SIGPIPE, SIG_IGN); }
+// The C library's functions that a run calls are bound when first called,
+// each at a cost: the signal calls use sigaction alone, and a zero-filled
+// signal mask is the empty set, as sigemptyset would make it.
+void MarkConsoleProgram() {
+  struct sigaction action {};
+  action.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &action, nullptr);
+}
 
 Handle GetStdHandle(StdStream stream) {
   int fd = STDIN_FILENO;
   if (stream == StdStream::Output) fd = STDOUT_FILENO;
   if (stream == StdStream::Error) fd = STDERR_FILENO;
-  if (fcntl(fd, F_GETFD) == -1) return InvalidHandle;
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return InvalidHandle;
   return fd;
 }
 
@@ -48,7 +60,6 @@ bool ReadFile(Handle handle, void* buffer, std::uint32_t capacity, std::uint32_t
   *count = 0;
   ssize_t n;
   do {
-    errno = 0;
     n = read(static_cast<int>(handle), buffer, capacity);
   } while (n < 0 && errno == EINTR);
   if (n < 0) return Fail();
@@ -60,10 +71,10 @@ bool WriteFile(Handle handle, const void* bytes, std::uint32_t count) {
   const char* p = static_cast<const char*>(bytes);
   // Invariant: the bytes before p have been handed over; `count` remain.
   while (count > 0) {
-    errno = 0;
     const ssize_t n = write(static_cast<int>(handle), p, count);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return Fail();  // a write that takes nothing would loop forever
+    if (n < 0) return Fail();
+    if (n == 0) return Fail(EIO);  // a write that takes nothing would loop forever
     p += n;
     count -= static_cast<std::uint32_t>(n);
   }
@@ -239,7 +250,6 @@ FaultRecord Describe(int signal, const siginfo_t* info, const void* context) {
 void SetDefaultAction(int signal) {
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
   sigaction(signal, &action, nullptr);
 }
 
@@ -263,13 +273,11 @@ void InstallFaultHandler(FaultHandler handler) {
   struct sigaction action {};
   action.sa_sigaction = OnFault;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-  sigemptyset(&action.sa_mask);
   for (const int signal : kFaultSignals) sigaction(signal, &action, nullptr);
 }
 
-void RemoveFaultHandler() {
-  for (const int signal : kFaultSignals) SetDefaultAction(signal);
-  fault_handler = nullptr;
-}
+// The signal handler stays: with no fault handler it gives each fault the
+// default action, so that removing costs no system call.
+void RemoveFaultHandler() { fault_handler = nullptr; }
 
 }  // namespace platform
