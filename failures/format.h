@@ -9,17 +9,15 @@
 namespace failures {
 
 // One argument of a format: a text, a signed integer or an unsigned one
-// (for %x and %p).
+// (for %x and %p). The conversion in the format says which field is read.
 struct FormatArg {
-  enum class Kind : std::uint8_t { Text, Signed, Unsigned };
-  FormatArg(std::string_view text) : kind(Kind::Text), text(text) {}
-  FormatArg(const char* text) : kind(Kind::Text), text(text) {}
-  FormatArg(std::int64_t value) : kind(Kind::Signed), signed_value(value) {}
-  FormatArg(std::int32_t value) : kind(Kind::Signed), signed_value(value) {}
-  FormatArg(std::uint64_t value) : kind(Kind::Unsigned), unsigned_value(value) {}
-  FormatArg(std::uint32_t value) : kind(Kind::Unsigned), unsigned_value(value) {}
+  FormatArg(std::string_view text) : text(text) {}
+  FormatArg(const char* text) : text(text) {}
+  FormatArg(std::int64_t value) : signed_value(value) {}
+  FormatArg(std::int32_t value) : signed_value(value) {}
+  FormatArg(std::uint64_t value) : unsigned_value(value) {}
+  FormatArg(std::uint32_t value) : unsigned_value(value) {}
 
-  Kind kind;
   std::string_view text;
   std::int64_t signed_value = 0;
   std::uint64_t unsigned_value = 0;

@@ -51,13 +51,21 @@ void InstallFailureHandling() {
   InvalidPointerFailure = new EInvalidPointer("Invalid pointer operation");
 }
 
+namespace {
+
+// A pre-made failure may be released only once the handling is removed.
+template <class Failure>
+void ReleasePremade(Failure*& failure) {
+  failure->ReleaseAllowed = true;
+  failure->Release();
+  failure = nullptr;
+}
+
+}  // namespace
+
 void RemoveFailureHandling() {
-  OutOfMemoryFailure->ReleaseAllowed = true;
-  OutOfMemoryFailure->Release();
-  OutOfMemoryFailure = nullptr;
-  InvalidPointerFailure->ReleaseAllowed = true;
-  InvalidPointerFailure->Release();
-  InvalidPointerFailure = nullptr;
+  ReleasePremade(OutOfMemoryFailure);
+  ReleasePremade(InvalidPointerFailure);
 }
 
 bool FailureHandlingInstalled() { return OutOfMemoryFailure != nullptr; }
