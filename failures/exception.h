@@ -15,8 +15,10 @@ namespace failures {
 
 class Exception {
  public:
-  explicit Exception(std::string_view message);
-  Exception(std::string_view format, std::initializer_list<FormatArg> args);
+  // Making a failure cannot fail: the message is copied or formatted into
+  // the object, cut at its room.
+  explicit Exception(std::string_view message) noexcept;
+  Exception(std::string_view format, std::initializer_list<FormatArg> args) noexcept;
   Exception(const Exception&) = delete;
   Exception& operator=(const Exception&) = delete;
   virtual ~Exception() = default;
@@ -33,12 +35,14 @@ class Exception {
   std::size_t length_;
 };
 
+// The failures of the memory manager are the two made in advance, in
+// static storage (run_error.h): releasing one ends its life in place.
 class EHeapException : public Exception {
  public:
   using Exception::Exception;
   std::string_view ClassName() const override { return "EHeapException"; }
   void Release() override {
-    if (ReleaseAllowed) delete this;
+    if (ReleaseAllowed) this->~EHeapException();
   }
 
   bool ReleaseAllowed = false;

@@ -26,7 +26,8 @@ struct FormatArg {
 // Fills `format` with `args` in order into `out`, cut at `capacity` bytes;
 // returns the length. %s is a text, %d a signed decimal, %x upper-case
 // hexadecimal without leading zeros, %p upper-case hexadecimal of at least 8
-// digits (an address or an offset), %% a percent sign. No terminating zero.
+// digits (an address or an offset; an address above 32 bits is written
+// whole), %% a percent sign. No terminating zero.
 std::size_t FormatText(char* out, std::size_t capacity, std::string_view format, std::initializer_list<FormatArg> args);
 
 }  // namespace failures

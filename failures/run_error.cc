@@ -46,12 +46,12 @@ void RaiseRunError(RunErrorKind kind, const void* address) {
   throw RaisedFailure{failure, address};
 }
 
-void InstallFailureHandling() {
-  OutOfMemoryFailure = new EOutOfMemory("Out of memory");
-  InvalidPointerFailure = new EInvalidPointer("Invalid pointer operation");
-}
-
 namespace {
+
+// The pre-made failures live in static storage: making them can fail no
+// more than reporting them can.
+alignas(EOutOfMemory) constinit unsigned char out_of_memory_storage[sizeof(EOutOfMemory)];
+alignas(EInvalidPointer) constinit unsigned char invalid_pointer_storage[sizeof(EInvalidPointer)];
 
 // A pre-made failure may be released only once the handling is removed.
 template <class Failure>
@@ -62,6 +62,11 @@ void ReleasePremade(Failure*& failure) {
 }
 
 }  // namespace
+
+void InstallFailureHandling() {
+  OutOfMemoryFailure = new (out_of_memory_storage) EOutOfMemory("Out of memory");
+  InvalidPointerFailure = new (invalid_pointer_storage) EInvalidPointer("Invalid pointer operation");
+}
 
 void RemoveFailureHandling() {
   ReleasePremade(OutOfMemoryFailure);

@@ -23,8 +23,9 @@ enum class RunErrorKind : std::uint8_t {
 // "I/O error <status>".
 EInOutError* MakeIoFailure();
 
-// Made in advance, so that running out of memory is reported without
-// allocating; present while the failure handling is installed.
+// Made in advance in static storage, so that running out of memory is
+// reported without allocating; present while the failure handling is
+// installed.
 extern constinit EOutOfMemory* OutOfMemoryFailure;
 extern constinit EInvalidPointer* InvalidPointerFailure;
 

@@ -23,8 +23,9 @@ enum class FileType : std::uint8_t {
 };
 
 // Called once, first thing in the run: prepares the process for the console
-// program it is (on POSIX: a write to a pipe whose reader has gone fails with
-// EPIPE instead of killing the process).
+// program it is (on POSIX: a write to a pipe whose reader has gone, or past
+// the file-size limit, fails with EPIPE or EFBIG instead of killing the
+// process).
 void MarkConsoleProgram();
 
 // The standard handle, or InvalidHandle when that stream is not open.
@@ -106,7 +107,8 @@ inline constexpr std::uint32_t Breakpoint = 0x80000003;
 using FaultHandler = void (*)(const FaultRecord& record);
 
 // Routes the synchronous faults of the main thread to `handler`; console
-// interrupts keep their default action.
+// interrupts, and fault signals that another process sends, keep their
+// default action.
 void InstallFaultHandler(FaultHandler handler);
 void RemoveFaultHandler();
 

@@ -1,9 +1,11 @@
 // POSIX backend of the OS seam.
 #include <link.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -30,12 +32,15 @@ bool Fail(std::int32_t error) {
 }  // namespace
 
 // The C library's functions that a run calls are bound when first called,
-// each at a cost: the signal calls use sigaction alone, and a zero-filled
-// signal mask is the empty set, as sigemptyset would make it.
+// each at a cost: a zero-filled signal mask is the empty set, as
+// sigemptyset would make it. A write that the system refuses then fails
+// with its error like any other, instead of killing the process: EPIPE for
+// a pipe whose reader has gone, EFBIG past the file-size limit.
 void MarkConsoleProgram() {
   struct sigaction action {};
   action.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &action, nullptr);
+  sigaction(SIGXFSZ, &action, nullptr);
 }
 
 Handle GetStdHandle(StdStream stream) {
@@ -131,15 +136,15 @@ int FindLoadedObject(dl_phdr_info* info, std::size_t, void* data) {
   if (!holds) return 0;
   search->found = true;
   search->module->base = lowest & ~static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE) - 1);
-  // The executable itself has no name in the loader's list.
-  if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
-    CopyFileName(info->dlpi_name, search->module->name);
-    return 1;
-  }
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  path[length > 0 ? length : 0] = '\0';
-  CopyFileName(path, search->module->name);
+  // The executable itself has no name in the loader's list. It is the file
+  // that the program was started from, as it was named: AT_EXECFN holds
+  // the path given to execve, and the dynamic loader, when it was started
+  // with the program as its argument, puts the program's path there. The
+  // file itself may since have been deleted or replaced, and
+  // /proc/self/exe would name the loader.
+  const char* name = info->dlpi_name;
+  if (name == nullptr || name[0] == '\0') name = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+  CopyFileName(name != nullptr ? name : "", search->module->name);
   return 1;
 }
 
@@ -160,13 +165,21 @@ constexpr int kFaultSignals[] = {SIGFPE, SIGSEGV, SIGBUS, SIGILL, SIGTRAP};
 // The faults are handled on this stack, so that a stack overflow can be.
 alignas(16) constinit char alternate_stack[64 * 1024];
 
-// A fault this close to the stack pointer is the stack running into its
-// guard: a call's return address or a new frame's first store.
+// How far below the stack pointer the stack can run into its guard: a
+// call's return address, a push, or a store into the red zone of a frame
+// that did not move the stack pointer.
 constexpr std::uintptr_t kStackGuardReach = std::uintptr_t{64} * 1024;
+// Where the stack stood when the handler was installed. The stack runs out
+// far below it; above it stand the frames that were there before, and past
+// them the top of the stack.
+constinit std::uintptr_t installed_stack = 0;
 
 // Several x87 exceptions at once, or one the kernel could not tell.
 constexpr std::uint32_t kFloatMultipleFaults = 0xC00002B4;
 
+// The processor raises one divide error for a division by zero and for a
+// quotient that does not fit (INT_MIN / -1), and Linux gives FPE_INTDIV for
+// both: both are reported as a division by zero.
 std::uint32_t FloatingPointCode(int si_code) {
   switch (si_code) {
     case FPE_INTDIV: return fault_code::IntegerDivideByZero;
@@ -214,6 +227,15 @@ bool IsPrivilegedInstruction(std::uintptr_t instruction) {
   return op2 == 0x06 || op2 == 0x08 || op2 == 0x09 || (op2 >= 0x20 && op2 <= 0x23) || op2 == 0x30 || op2 == 0x32;
 }
 
+// The stack ran into its guard: the fault lies below the frames of the run
+// and no further below the stack pointer than the guard's reach. A new
+// frame's first store lies at or above the stack pointer, which the frame
+// has already moved down into the guard; anything else that faults near the
+// stack, such as a read past its top, is an access violation.
+bool IsStackOverflow(std::uintptr_t data, std::uintptr_t stack) {
+  return stack != 0 && data < installed_stack && data >= stack - std::min(stack, kStackGuardReach);
+}
+
 FaultRecord Describe(int signal, const siginfo_t* info, const void* context) {
   const Registers registers = ReadRegisters(context);
   FaultRecord record;
@@ -231,11 +253,10 @@ FaultRecord Describe(int signal, const siginfo_t* info, const void* context) {
     default: {  // SIGSEGV, SIGBUS
       record.address = reinterpret_cast<const void*>(registers.instruction);
       const auto data = reinterpret_cast<std::uintptr_t>(info->si_addr);
-      const std::uintptr_t distance = data > registers.stack ? data - registers.stack : registers.stack - data;
       if (info->si_code == SI_KERNEL && IsPrivilegedInstruction(registers.instruction)) {
         record.code = fault_code::PrivilegedInstruction;
-      } else if (signal == SIGSEGV && registers.stack != 0 && distance < kStackGuardReach) {
-        record.code = fault_code::StackOverflow;  // the stack ran into its guard
+      } else if (signal == SIGSEGV && IsStackOverflow(data, registers.stack)) {
+        record.code = fault_code::StackOverflow;
       } else {
         record.code = fault_code::AccessViolation;
         record.parameter_count = 2;
@@ -253,19 +274,36 @@ void SetDefaultAction(int signal) {
   sigaction(signal, &action, nullptr);
 }
 
+// Whether the processor raised the signal at an instruction of this
+// process. A signal that was sent (kill, sigqueue, tgkill, a timer) has a
+// code of 0 or below; the kernel gives the faults it raises codes above 0,
+// SI_KERNEL for a general-protection fault or an int3 on x86. A memory
+// error found apart from any access of the process, BUS_MCEERR_AO, is the
+// one such code that no instruction raised.
+bool RaisedByProcessor(int signal, int si_code) {
+  if (si_code <= 0) return false;
+  return signal != SIGBUS || si_code != BUS_MCEERR_AO;
+}
+
 void OnFault(int signal, siginfo_t* info, void* context) {
-  const FaultRecord record = Describe(signal, info, context);
-  if (fault_handler != nullptr) fault_handler(record);
-  // Not handled: the default action ends the process when the handler
-  // returns and the signal, blocked until then, is delivered again.
+  if (fault_handler != nullptr && RaisedByProcessor(signal, info->si_code)) {
+    fault_handler(Describe(signal, info, context));
+  }
+  // Not handled, or sent rather than raised: the default action ends the
+  // process when the handler returns and the signal, blocked until then, is
+  // delivered again.
   SetDefaultAction(signal);
   raise(signal);
 }
 
 }  // namespace
 
+// A fault signal that is blocked when the processor raises it kills the
+// process at once, and a parent's blocked signals are inherited: the
+// handled ones are unblocked.
 void InstallFaultHandler(FaultHandler handler) {
   fault_handler = handler;
+  installed_stack = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
   stack_t stack{};
   stack.ss_sp = alternate_stack;
   stack.ss_size = sizeof alternate_stack;
@@ -273,7 +311,12 @@ void InstallFaultHandler(FaultHandler handler) {
   struct sigaction action {};
   action.sa_sigaction = OnFault;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-  for (const int signal : kFaultSignals) sigaction(signal, &action, nullptr);
+  sigset_t handled{};
+  for (const int signal : kFaultSignals) {
+    sigaction(signal, &action, nullptr);
+    sigaddset(&handled, signal);
+  }
+  sigprocmask(SIG_UNBLOCK, &handled, nullptr);
 }
 
 // The signal handler stays: with no fault handler it gives each fault the

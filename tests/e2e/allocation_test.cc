@@ -1,7 +1,11 @@
-// The dialogue allocates nothing on the heap: everything lives in static
-// records and fixed buffers.
+// The heap: the dialogue allocates nothing, everything living in static
+// records and fixed buffers; and an allocation that fails, wherever it
+// falls in a run, never ends the run by a signal.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "tests/e2e/run_program.h"
@@ -11,27 +15,93 @@ namespace {
 
 constexpr bool kSanitized = VEKTOR_SANITIZED;
 
-// The allocations between the first prompt and the exit, as the preloaded
-// counter sees them; nothing can be preloaded into a Windows program.
-std::string AllocationsOf(const std::string& input) {
-  Command command;
-  command.observer = VEKTOR_ALLOCATION_COUNTER;
-  return RunProgram(input, Channel::File, Channel::File, command).observer_log;
+const char kDialogueInput[] = "1\n2\n3\n4\n5\n6\n1\n3\n2\n5\n4\n6\n\n";
+
+// The allocations of a run as the preloaded counter saw them.
+struct Allocations {
+  unsigned long dialogue = 0;  // between the first prompt and the exit
+  unsigned long all = 0;       // from the start of the run
+  bool operator==(const Allocations&) const = default;
+};
+
+void PrintTo(const Allocations& a, std::ostream* os) { *os << a.dialogue << " of " << a.all; }
+
+Allocations Parse(const std::string& log) {
+  Allocations a;
+  std::istringstream(log) >> a.dialogue >> a.all;
+  return a;
 }
 
+// A run with the counter preloaded; `failing` is its plan of failures
+// (VEKTOR_FAIL_ALLOCATION), or empty.
+Outcome CountedRun(const std::string& input, Channel out, const std::string& failing = "") {
+  Command command;
+  command.observer = VEKTOR_ALLOCATION_COUNTER;
+  if (!failing.empty()) command.environment.push_back("VEKTOR_FAIL_ALLOCATION=" + failing);
+  return RunProgram(input, Channel::File, out, command);
+}
+
+// Why the counter cannot be preloaded here, or null.
+const char* NoCounter() {
+  if (TestingWindowsProgram()) return "no observer in a Windows program";
+  if (kSanitized) return "the sanitizer brings its own allocator";
+  return nullptr;
+}
+
+// The one allocation of a normal run is the C++ run-time's emergency pool
+// for exceptions, made before the program starts.
 TEST(Allocation, NoneWhileTheDialogueRuns) {
-  if (TestingWindowsProgram()) GTEST_SKIP() << "no observer in a Windows program";
-  if (kSanitized) GTEST_SKIP() << "the sanitizer brings its own allocator";
-  EXPECT_EQ(AllocationsOf("1\n2\n3\n4\n5\n6\n1\n3\n2\n5\n4\n6\n\n"), "0\n");
-  EXPECT_EQ(AllocationsOf(""), "0\n");
+  if (const char* why = NoCounter()) GTEST_SKIP() << why;
+  EXPECT_EQ(Parse(CountedRun(kDialogueInput, Channel::File).observer_log), (Allocations{0, 1}));
+  EXPECT_EQ(Parse(CountedRun("", Channel::File).observer_log), (Allocations{0, 1}));
 }
 
 // A failure allocates its object, and the record that carries it to the top
 // of the run; nothing else.
 TEST(Allocation, OnlyTheFailureOnTheFailurePath) {
-  if (TestingWindowsProgram()) GTEST_SKIP() << "no observer in a Windows program";
-  if (kSanitized) GTEST_SKIP() << "the sanitizer brings its own allocator";
-  EXPECT_EQ(AllocationsOf("1\n2\nabc\n"), "2\n");
+  if (const char* why = NoCounter()) GTEST_SKIP() << why;
+  EXPECT_EQ(Parse(CountedRun("1\n2\nabc\n", Channel::File).observer_log), (Allocations{2, 3}));
+}
+
+// Every allocation of a run made to fail, alone ("N") and with all that
+// follow it ("N+"): the run ends as it would have, or with the report of
+// the failed allocation; never by a signal. The one exception is a process
+// with no heap at all, whose emergency pool, the first allocation, could
+// not be made: there nothing can be raised, and the failure aborts.
+TEST(Allocation, FailedAllocationNeverEndsTheRunBySignal) {
+  if (const char* why = NoCounter()) GTEST_SKIP() << why;
+  struct Case {
+    const char* name;
+    const char* input;
+    Channel out;
+  };
+  const Case cases[] = {
+      {"normal end", kDialogueInput, Channel::File},
+      {"bad component", "1\n2\nabc\n", Channel::File},
+      // The report's flush of the pending prompt fails too: two failures.
+      {"report flush fails", "abc\n", Channel::BrokenPipe},
+  };
+  const std::regex out_of_memory(
+      "Exception EOutOfMemory in module vektor at [0-9A-F]{8}\\.\r\nOut of memory\\.\r\n\r\n");
+  for (const Case& c : cases) {
+    const Outcome unfailed = CountedRun(c.input, c.out);
+    const unsigned long all = Parse(unfailed.observer_log).all;
+    ASSERT_GT(all, 0u) << c.name;
+    for (unsigned long n = 1; n <= all; ++n) {
+      for (const char* persist : {"", "+"}) {
+        const std::string plan = std::to_string(n) + persist;
+        SCOPED_TRACE(std::string(c.name) + ", failing " + plan);
+        const Outcome run = CountedRun(c.input, c.out, plan);
+        if (n == 1 && *persist != '\0' && run.signal == SIGABRT) continue;  // no heap at all
+        EXPECT_EQ(run.signal, 0);
+        EXPECT_EQ(run.out, unfailed.out);
+        if (run.err != unfailed.err || run.exit_code != unfailed.exit_code) {
+          EXPECT_EQ(run.exit_code, 1);
+          EXPECT_TRUE(std::regex_match(run.err, out_of_memory)) << run.err;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

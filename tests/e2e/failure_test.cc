@@ -1,11 +1,15 @@
 // Failure reports of the built program: the three lines on standard error,
 // the output that precedes them, and the exit code.
 #include <gtest/gtest.h>
+#include <link.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 
@@ -174,6 +178,10 @@ const FaultCase kFaults[] = {
     {"illegal", "EExternalException", "External exception C000001D\\."},
     {"breakpoint", "EExternalException", "External exception 80000003\\."},
     {"stack", "EStackOverflow", "Stack overflow\\."},
+    // Just past the top of the stack, close to the stack pointer: still no
+    // stack overflow.
+    {"past_stack", "EAccessViolation",
+     "Access violation at address [0-9A-F]{8,16} in module '{module}'\\. Read of address [0-9A-F]{8,16}\\."},
     {"memory", "EOutOfMemory", "Out of memory\\."},
 };
 
@@ -181,25 +189,36 @@ void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.fault; }
 
 class FaultTest : public testing::TestWithParam<FaultCase> {};
 
+// Also when the parent started the probe with the fault signals blocked,
+// which would make a fault kill it at once. Windows has no signal masks.
 TEST_P(FaultTest, ReportedAfterThePendingOutput) {
   const FaultCase& c = GetParam();
   // Under Wine the main thread's stack has no guard page: its overflow ends
   // the process at once, with no exception, whatever the stack guarantee.
   if (TestingWindowsProgram() && std::strcmp(c.fault, "stack") == 0) GTEST_SKIP() << "not under Wine";
+  // Windows itself tells a stack overflow, where Linux leaves it to be
+  // guessed from the address.
+  if (TestingWindowsProgram() && std::strcmp(c.fault, "past_stack") == 0) GTEST_SKIP() << "no guess on Windows";
   const std::string module = ModuleOf(FaultProbe());
-  Command command;
-  command.program = FaultProbe();
-  command.argument = c.fault;
-  command.error_to_output = true;
-  Outcome run = RunProgram("", Channel::File, Channel::File, command);
-  EXPECT_EQ(run.signal, 0);
-  EXPECT_EQ(run.exit_code, 1);
-  // The address sanitizer announces each allocation it refuses; that line
-  // is the sanitizer's, not the program's.
-  run.out =
-      std::regex_replace(run.out, std::regex("==[0-9]+==WARNING: AddressSanitizer failed to allocate [^\n]*\n"), "");
   const std::string message = std::regex_replace(c.message, std::regex("\\{module\\}"), module);
-  EXPECT_TRUE(Matches(run.out, "pending" + ReportPattern(c.class_name, module, message))) << run.out;
+  const std::vector<std::vector<int>> masks = {{}, {SIGFPE, SIGSEGV, SIGBUS, SIGILL, SIGTRAP}};
+  for (const std::vector<int>& blocked : masks) {
+    if (TestingWindowsProgram() && !blocked.empty()) continue;
+    SCOPED_TRACE(blocked.empty() ? "no signal blocked" : "fault signals blocked");
+    Command command;
+    command.program = FaultProbe();
+    command.argument = c.fault;
+    command.error_to_output = true;
+    command.blocked_signals = blocked;
+    Outcome run = RunProgram("", Channel::File, Channel::File, command);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exit_code, 1);
+    // The address sanitizer announces each allocation it refuses; that line
+    // is the sanitizer's, not the program's.
+    run.out =
+        std::regex_replace(run.out, std::regex("==[0-9]+==WARNING: AddressSanitizer failed to allocate [^\n]*\n"), "");
+    EXPECT_TRUE(Matches(run.out, "pending" + ReportPattern(c.class_name, module, message))) << run.out;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, testing::ValuesIn(kFaults),
@@ -216,6 +235,105 @@ TEST(FaultProbe, InterruptEndsTheProcessAtOnce) {
   EXPECT_EQ(run.signal, SIGINT);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
+}
+
+// A fault signal that another process sends is no fault of the program:
+// it takes the default action, as an interrupt does, with no report.
+// Windows has no signals that another process could send.
+TEST(FaultSignals, SentFromOutsideTakeTheDefaultAction) {
+  if (TestingWindowsProgram()) GTEST_SKIP() << "no signals on Windows";
+  for (const int signal : {SIGSEGV, SIGFPE, SIGILL, SIGTRAP, SIGBUS}) {
+    SCOPED_TRACE(strsignal(signal));
+    Command command;
+    command.once_running = [signal](int pid) { kill(pid, signal); };
+    const Outcome run = RunProgram("1\n2\n3\n4\n5\n6\n", Channel::Pipe, Channel::Pipe, command);
+    EXPECT_EQ(run.signal, signal);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+// A write past the file-size limit fails like any other write, with
+// Linux's EFBIG, after the bytes that fit. Windows has no such limit; a
+// full disk, its nearest kin, is among the stream failures above.
+TEST(FailureReport, WritePastTheFileSizeLimit) {
+  if (TestingWindowsProgram()) GTEST_SKIP() << "no file-size limit on Windows";
+  const std::string input = "1\n2\n3\n4\n5\n6\n1\n3\n2\n5\n4\n6\n\n";
+  const Outcome unlimited = RunProgram(input);
+  Command command;
+  command.file_size_limit = 200;
+  command.error_to_pipe = true;  // the report is not kept from its file
+  const Outcome run = RunProgram(input, Channel::File, Channel::File, command);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, unlimited.out.substr(0, 200));
+  EXPECT_TRUE(Matches(run.err, ReportPattern("EInOutError", ModuleOf(ProgramUnderTest()), "I/O error 27\\.")))
+      << run.err;
+}
+
+// The dynamic loader that started this test, which starts the program too.
+std::string DynamicLoader() {
+  std::string path;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+          if (segment.p_type == PT_INTERP) {
+            *static_cast<std::string*>(data) = reinterpret_cast<const char*>(info->dlpi_addr + segment.p_vaddr);
+          }
+        }
+        return 1;  // the first object is the test itself
+      },
+      &path);
+  return path;
+}
+
+// The module a report names is the file that the program was started from,
+// as it was named: also when that file is deleted or replaced while the
+// program runs, and when the program is started through the dynamic
+// loader. The report is that of a plain run, offset and all. Windows
+// lets a running program's file be renamed but not deleted; under Wine it
+// can be deleted and replaced as on Linux. A Windows program has no loader
+// to be started through.
+TEST(FailureReport, ModuleIsTheFileTheProgramWasStartedFrom) {
+  struct Case {
+    const char* name;
+    bool through_loader;
+    void (*while_running)(const std::filesystem::path& file);
+  };
+  const Case cases[] = {
+      {"deleted", false, [](const std::filesystem::path& file) { std::filesystem::remove(file); }},
+      {"replaced", false,
+       [](const std::filesystem::path& file) {
+         std::ofstream(file.string() + ".new") << "another program\n";
+         std::filesystem::rename(file.string() + ".new", file);
+       }},
+      {"through the loader", true, nullptr},
+  };
+  const std::string first_vector = "1\n2\n3\n4\n5\n6\n";
+  const std::string rest = "1\nabc\n";
+  const Outcome plain = RunProgram(first_vector + rest);
+  ASSERT_EQ(plain.exit_code, 1);
+  char scratch[] = "/tmp/vektor-e2e-XXXXXX";
+  ASSERT_NE(mkdtemp(scratch), nullptr);
+  const std::filesystem::path copy =
+      std::filesystem::path(scratch) / std::filesystem::path(ProgramUnderTest()).filename();
+  for (const Case& c : cases) {
+    if (TestingWindowsProgram() && c.through_loader) continue;
+    SCOPED_TRACE(c.name);
+    std::filesystem::copy_file(ProgramUnderTest(), copy, std::filesystem::copy_options::overwrite_existing);
+    const std::string loader = DynamicLoader();
+    Command command;
+    command.program = c.through_loader ? loader.c_str() : copy.c_str();
+    if (c.through_loader) command.argument = copy.c_str();
+    command.once_running = [&](int) {
+      if (c.while_running != nullptr) c.while_running(copy);
+    };
+    command.held_input = rest;
+    const Outcome run = RunProgram(first_vector, Channel::Pipe, Channel::Pipe, command);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, plain.err);
+  }
+  std::filesystem::remove_all(scratch);
 }
 
 }  // namespace

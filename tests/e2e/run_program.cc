@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -55,6 +56,22 @@ std::vector<std::size_t> ParseWriteLog(const std::string& log) {
   return sizes;
 }
 
+// In the child: what a parent may leave to the program it starts, as the
+// command asks; and no core file from a run that a signal ends.
+void SetInheritance(const Command& command) {
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (const int signal : command.blocked_signals) sigaddset(&blocked, signal);
+  sigprocmask(SIG_BLOCK, &blocked, nullptr);
+  if (command.file_size_limit >= 0) {
+    const rlimit limit{static_cast<rlim_t>(command.file_size_limit), static_cast<rlim_t>(command.file_size_limit)};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
+  for (const std::string& entry : command.environment) putenv(const_cast<char*>(entry.c_str()));
+}
+
 // In the child: puts the descriptors in `sources` (-1: leave closed) on 0, 1
 // and 2, puts the write log on 100, and starts the program. Sources are
 // first moved above 2, so that none is overwritten by another's dup2.
@@ -70,6 +87,7 @@ std::vector<std::size_t> ParseWriteLog(const std::string& log) {
     }
   }
   signal(SIGPIPE, SIG_DFL);
+  SetInheritance(command);
   const char* program = command.program != nullptr ? command.program : ProgramUnderTest();
   if (TestingWindowsProgram()) {
     const char* runner = std::getenv("VEKTOR_WINDOWS_RUNNER");
@@ -102,33 +120,46 @@ int OpenDevice(const char* path, int flags) {
   return fd;
 }
 
-// Feeds `input` to `in_fd` and drains `out_fd` until the program closes it;
-// either may be -1.
-void Pump(std::string_view input, int in_fd, int out_fd, std::string& out) {
+// Feeds `input` to `in_fd` and drains `out_fd` into `outcome.out` and
+// `err_fd` into `outcome.err` until the program closes them; any of them
+// may be -1. The command's held input follows once output has arrived.
+void Pump(std::string_view input, int in_fd, int out_fd, int err_fd, const Command& command, int pid,
+          Outcome& outcome) {
+  bool holding = command.once_running != nullptr || !command.held_input.empty();
+  int drains[2] = {out_fd, err_fd};
+  std::string* sinks[2] = {&outcome.out, &outcome.err};
+  // Invariant: the bytes of `input` before `sent` have been fed.
   std::size_t sent = 0;
-  if (in_fd >= 0 && input.empty()) {
-    close(in_fd);
-    in_fd = -1;
-  }
-  while (in_fd >= 0 || out_fd >= 0) {
-    pollfd fds[2] = {{in_fd, POLLOUT, 0}, {out_fd, POLLIN, 0}};
-    if (poll(fds, 2, 10000) <= 0) throw std::runtime_error("the program does not finish");
-    if (in_fd >= 0 && (fds[0].revents & (POLLOUT | POLLERR | POLLHUP))) {
-      const ssize_t n = write(in_fd, input.data() + sent, input.size() - sent);
-      if (n > 0) sent += static_cast<std::size_t>(n);
-      if (n < 0 || sent == input.size()) {
-        close(in_fd);
-        in_fd = -1;
-      }
+  for (;;) {
+    // Held input waits for output that a program which closed its output
+    // will never give.
+    const bool drained = drains[0] < 0 && drains[1] < 0;
+    if (in_fd >= 0 && sent == input.size() && (!holding || drained)) {
+      close(in_fd);
+      in_fd = -1;
     }
-    if (out_fd >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+    if (in_fd < 0 && drained) return;
+    pollfd fds[3] = {{sent < input.size() ? in_fd : -1, POLLOUT, 0}, {drains[0], POLLIN, 0}, {drains[1], POLLIN, 0}};
+    if (poll(fds, 3, 10000) <= 0) throw std::runtime_error("the program does not finish");
+    if (fds[0].revents & (POLLOUT | POLLERR | POLLHUP)) {
+      const ssize_t n = write(in_fd, input.data() + sent, input.size() - sent);
+      sent = n > 0 ? sent + static_cast<std::size_t>(n) : input.size();
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (!(fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       char chunk[4096];
-      const ssize_t n = read(out_fd, chunk, sizeof chunk);
-      if (n > 0) {
-        out.append(chunk, static_cast<std::size_t>(n));
-      } else {
-        close(out_fd);
-        out_fd = -1;
+      const ssize_t n = read(drains[i], chunk, sizeof chunk);
+      if (n <= 0) {
+        close(drains[i]);
+        drains[i] = -1;
+        continue;
+      }
+      sinks[i]->append(chunk, static_cast<std::size_t>(n));
+      if (holding && i == 0) {
+        holding = false;
+        if (command.once_running != nullptr) command.once_running(pid);
+        input = command.held_input;
+        sent = 0;
       }
     }
   }
@@ -196,18 +227,29 @@ Outcome RunProgram(std::string_view input, Channel in, Channel out, const Comman
   } else if (out == Channel::DevFull) {
     child_fds[1] = OpenDevice("/dev/full", O_WRONLY);
   }
-  child_fds[2] = command.error_to_output ? child_fds[1] : TempFile();
+  int err_drain = -1;
+  if (command.error_to_output) {
+    child_fds[2] = child_fds[1];
+  } else if (command.error_to_pipe) {
+    int p[2];
+    Check(pipe2(p, O_CLOEXEC) == 0, "pipe");
+    child_fds[2] = p[1];
+    err_drain = p[0];
+  } else {
+    child_fds[2] = TempFile();
+  }
   const int log_fd = TempFile();
 
   const pid_t pid = fork();
   Check(pid >= 0, "fork");
   if (pid == 0) ExecProgram(child_fds, log_fd, command);
-  const int err_file = command.error_to_output ? -1 : child_fds[2];
+  const int err_file = command.error_to_output || command.error_to_pipe ? -1 : child_fds[2];
   for (int i = 0; i < 2; ++i) {
     if (child_fds[i] >= 0 && child_fds[i] != out_file) close(child_fds[i]);
   }
+  if (err_drain >= 0) close(child_fds[2]);
   Outcome outcome;
-  Pump(input, feed, drain, outcome.out);
+  Pump(input, feed, drain, err_drain, command, pid, outcome);
   DecodeStatus(WaitFor(pid), outcome);
   if (out_file >= 0) {
     outcome.out = ReadAll(out_file);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,9 +34,21 @@ struct Command {
   const char* program = nullptr;  // nullptr: the program under test
   const char* argument = nullptr;
   bool error_to_output = false;  // standard error goes where standard output goes
+  bool error_to_pipe = false;    // standard error is a pipe rather than a file
   // The observer preloaded into the program: the write recorder by default.
   // Whatever it logs ends up in Outcome::observer_log.
   const char* observer = nullptr;
+  // "NAME=VALUE" entries added to the program's environment.
+  std::vector<std::string> environment;
+  // As a parent may leave them: signals blocked from the program's start,
+  // and a limit on the size of the files it writes (-1: none).
+  std::vector<int> blocked_signals;
+  long file_size_limit = -1;
+  // Input that waits until the program runs: once its first output has
+  // arrived on the output pipe, `once_running` is called with its process
+  // id, and then `held_input` is fed.
+  std::function<void(int pid)> once_running;
+  std::string held_input;
 };
 
 Outcome RunProgram(std::string_view input, Channel in = Channel::File, Channel out = Channel::File,

@@ -4,6 +4,8 @@
 // write first. The faults are made by single machine instructions, so that
 // the C++ code itself stays well defined.
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -28,6 +30,21 @@ volatile bool deeper = true;
   return deeper ? Recurse(depth + 1) + frame[0] : 0;
 }
 
+// The first byte past the top of the main stack, from the process's map of
+// its memory (/proc/self/maps); null where there is none.
+const char* PastTheStack() {
+  std::FILE* maps = std::fopen("/proc/self/maps", "r");
+  unsigned long long start = 0;
+  unsigned long long end = 0;
+  char line[512];
+  while (maps != nullptr && std::fgets(line, sizeof line, maps) != nullptr) {
+    if (std::strstr(line, "[stack]") != nullptr && std::sscanf(line, "%llx-%llx", &start, &end) == 2) break;
+    end = 0;
+  }
+  if (maps != nullptr) std::fclose(maps);
+  return reinterpret_cast<const char*>(static_cast<std::uintptr_t>(end));
+}
+
 void Probe() {
   console::WriteText(console::ConsoleOut, "pending", 0);
   console::StatementFlush(console::ConsoleOut);
@@ -45,6 +62,8 @@ void Probe() {
     asm volatile("xor %%ecx, %%ecx\n\tmov $1, %%eax\n\tcltd\n\tidiv %%ecx" ::: "eax", "ecx", "edx");
   } else if (std::strcmp(fault, "read") == 0) {
     asm volatile("movq 0, %%rax" ::: "rax");
+  } else if (std::strcmp(fault, "past_stack") == 0) {
+    if (const char* top = PastTheStack()) asm volatile("movb (%0), %%al" ::"r"(top) : "al");
   } else if (std::strcmp(fault, "write") == 0) {
     asm volatile("movq $0, 16" ::: "memory");
   } else if (std::strcmp(fault, "privileged") == 0) {
