@@ -33,7 +33,9 @@ windows: $(WINDOWS_BUILD)/CMakeCache.txt
 $(WINDOWS_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(WINDOWS_BUILD) --toolchain cmake/mingw-w64-x86_64.cmake -DVEKTOR_WERROR=ON
 
-run: all
+# Only the program and what it links: no test is built.
+run: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target vektor
 	./$(BUILD)/vektor
 
 # The Windows stage joins in where its tools are installed; .ci/run
