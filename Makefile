@@ -33,7 +33,9 @@ windows: $(WINDOWS_BUILD)/CMakeCache.txt
 $(WINDOWS_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(WINDOWS_BUILD) --toolchain cmake/mingw-w64-x86_64.cmake -DVEKTOR_WERROR=ON
 
-run: all
+# Only the program and what it links: no test is built.
+run: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target vektor
 	./$(BUILD)/vektor
 
 # The Windows stage joins in where its tools are installed; .ci/run
@@ -74,9 +76,11 @@ $(FUZZ_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DVEKTOR_FUZZ=ON -DVEKTOR_SANITIZE=ON \
 	  -DVEKTOR_TESTS=OFF -DVEKTOR_WERROR=ON
 
-# The sources are formatted, and the static checks find nothing.
+# The sources are formatted, the static checks find nothing, and the
+# manual page has no warnings.
 lint: $(BUILD)/CMakeCache.txt
 	git ls-files '*.cc' '*.h' | xargs clang-format --dry-run -Werror
+	mandoc -Tlint -Wwarning man/vektor.1
 	git ls-files 'console/*.cc' 'dialogue/*.cc' 'failures/*.cc' 'platform/platform_posix.cc' 'platform/platform_memory.cc' 'vektor/*.cc' | \
 	  xargs clang-tidy --quiet -p $(BUILD)
 

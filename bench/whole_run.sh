@@ -6,12 +6,20 @@
 # writer process is timed with them; the read is the same one call.
 # Prints instructions (callgrind), wall time (hyperfine), peak memory
 # (/usr/bin/time) and the system calls (strace) of both, and the ratios.
+# Then the same input with standard output on a terminal, the
+# pseudo-terminal of script(1): the program in a UTF-8 locale, where its
+# output is converted and each statement is one write, and in the C locale,
+# where it is not; minimal_run writes its blocks there as on a file.
 #
 #   bench/whole_run.sh [BUILD]     BUILD defaults to build-bench
 #
-# Needs valgrind, hyperfine, time and strace (Debian packages of those
-# names) and Google Benchmark's headers (libbenchmark-dev) for the build.
+# Needs valgrind, hyperfine, time, strace and script (Debian packages of
+# those names, script in bsdutils) and Google Benchmark's headers
+# (libbenchmark-dev) for the build.
 set -eu
+# The file runs in the UTF-8 locale of a desktop, in which the program
+# asks whether its output is a terminal.
+export LC_ALL=C.UTF-8
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DVEKTOR_BENCH=ON -DVEKTOR_TESTS=OFF >/dev/null
@@ -66,3 +74,35 @@ echo
 echo "system calls (vektor, minimal C):"
 join -a 1 -a 2 -e 0 -o 0,1.2,2.2 "$work/program.calls" "$work/minimal.calls" |
   awk '{ printf "  %-16s %4s %4s\n", $1, $2, $3 }'
+
+# On a terminal. Each command runs under script(1), whose pseudo-terminal
+# is the controlling terminal, /dev/tty, of what it starts.
+on_terminal() { script -qec "$1" /dev/null >/dev/null; }
+
+terminal_instructions() {
+  on_terminal "LC_ALL=$2 valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file=$work/log $1 <$input >/dev/tty"
+  sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/log"
+}
+utf8_ir=$(terminal_instructions "$program" C.UTF-8)
+c_ir=$(terminal_instructions "$program" C)
+minimal_tty_ir=$(terminal_instructions "$minimal" C)
+
+on_terminal "hyperfine --warmup 50 --runs 2000 --export-json $work/terminal.json \
+  'LC_ALL=C.UTF-8 $program <$input >/dev/tty' 'LC_ALL=C $program <$input >/dev/tty' \
+  '$minimal <$input >/dev/tty' >/dev/null 2>&1"
+medians=$(sed -n 's/.*"median": *\([0-9.e-]*\).*/\1/p' "$work/terminal.json")
+utf8_wall=$(echo "$medians" | sed -n 1p)
+c_wall=$(echo "$medians" | sed -n 2p)
+minimal_tty_wall=$(echo "$medians" | sed -n 3p)
+
+terminal_writes() {
+  on_terminal "LC_ALL=$2 strace -e trace=write -o $work/writes $1 <$input >/dev/tty"
+  grep -c '^write(1,' "$work/writes"
+}
+
+echo
+printf '%-22s %12s %12s %12s\n' "on a terminal" "vektor UTF-8" "vektor C" "minimal C"
+printf '%-22s %12s %12s %12s\n' "instructions" "$utf8_ir" "$c_ir" "$minimal_tty_ir"
+printf '%-22s %12.6f %12.6f %12.6f\n' "wall time, median s" "$utf8_wall" "$c_wall" "$minimal_tty_wall"
+printf '%-22s %12s %12s %12s\n' "writes" "$(terminal_writes "$program" C.UTF-8)" \
+  "$(terminal_writes "$program" C)" "$(terminal_writes "$minimal" C)"

@@ -51,8 +51,12 @@ std::int32_t GetLastError();
 // which the console streams take as end of input.
 bool IsBrokenPipe(std::int32_t error);
 
-// Console code pages. Where the console has none these do nothing and
-// return false; the program's texts are Windows-1251 bytes in any case.
+// Console code pages: true when the console takes the code page. Where it
+// has none these do nothing and return false; the program's texts are
+// Windows-1251 bytes in any case. On POSIX, output code page 1251 on a
+// terminal whose locale is UTF-8 has what WriteFile hands to standard
+// output converted to UTF-8, a write of up to 512 bytes still one write;
+// files, pipes, other devices and standard error get the bytes unchanged.
 bool SetConsoleCP(std::uint32_t code_page);
 bool SetConsoleOutputCP(std::uint32_t code_page);
 

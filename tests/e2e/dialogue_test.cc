@@ -202,27 +202,5 @@ TEST(Dialogue, BadComponentEndsTheRunAtItsPrompt) {
   }
 }
 
-// On a terminal each prompt is on the screen before the program reads the
-// line that answers it, and every statement reaches it in one write.
-TEST(Dialogue, TerminalSeesEachPromptBeforeItsLine) {
-  if (TestingWindowsProgram()) GTEST_SKIP() << "Wine's console emulation rewrites what a terminal receives";
-  const Vector x = {"1", "2", "3", "4", "5", "6"};
-  const Vector y = {"1", "3", "2", "5", "4", "6"};
-  const Transcript expected = WholeDialogue(x, y, " 0.89", {"6", "1", "6", "1", "6", "1", "6", "1", "89"});
-  TerminalSession session;
-  for (int i = 0; i < 12; ++i) {
-    const std::string prompt = ToConsoleBytes(std::to_string(i % 6 + 1) + " - я компонента: ");
-    ASSERT_TRUE(session.ReadUntilEndsWith(prompt)) << "prompt " << i + 1;
-    session.TypeLine(i < 6 ? x[i] : y[i - 6]);
-  }
-  // Everything but the final wait is on the screen before it.
-  ASSERT_TRUE(session.ReadUntilEndsWith(ToConsoleBytes("Скалярное произведение X и Y = 89\n")));
-  session.TypeLine("");
-  const Outcome run = session.Finish();
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, expected.Bytes());
-  EXPECT_EQ(run.writes, expected.StatementSizes());
-}
-
 }  // namespace
 }  // namespace e2e

@@ -87,6 +87,14 @@ void SetInheritance(const Command& command) {
     }
   }
   signal(SIGPIPE, SIG_DFL);
+  const char* const locale[][2] = {{"LC_ALL", command.lc_all}, {"LC_CTYPE", command.lc_ctype}, {"LANG", command.lang}};
+  for (const auto& [name, value] : locale) {
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
   SetInheritance(command);
   const char* program = command.program != nullptr ? command.program : ProgramUnderTest();
   if (TestingWindowsProgram()) {
@@ -265,7 +273,7 @@ Outcome RunProgram(std::string_view input, Channel in, Channel out, const Comman
   return outcome;
 }
 
-TerminalSession::TerminalSession() {
+TerminalSession::TerminalSession(const Command& command) {
   int slave = -1;
   termios mode{};
   cfmakeraw(&mode);
@@ -280,7 +288,7 @@ TerminalSession::TerminalSession() {
   Check(pid_ >= 0, "fork");
   if (pid_ == 0) {
     setsid();
-    ExecProgram({slave, slave, err_fd_}, log_fd_);
+    ExecProgram({slave, slave, command.error_to_output ? slave : err_fd_}, log_fd_, command);
   }
   close(slave);
 }

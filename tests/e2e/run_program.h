@@ -49,6 +49,11 @@ struct Command {
   // id, and then `held_input` is fed.
   std::function<void(int pid)> once_running;
   std::string held_input;
+  // The locale variables of the run, nullptr for one that is not set: by
+  // default none is, which is the C locale.
+  const char* lc_all = nullptr;
+  const char* lc_ctype = nullptr;
+  const char* lang = nullptr;
 };
 
 Outcome RunProgram(std::string_view input, Channel in = Channel::File, Channel out = Channel::File,
@@ -73,10 +78,11 @@ std::string IoErrorPattern(StreamFailure failure);
 
 // A run on a pseudo-terminal that answers the program's prompts: the
 // terminal is in line mode without echo or output processing, so the bytes
-// read back are exactly those the program wrote.
+// read back are exactly those the program wrote. Standard error goes to
+// the terminal too when the command says so.
 class TerminalSession {
  public:
-  TerminalSession();
+  explicit TerminalSession(const Command& command = {});
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;

@@ -6,12 +6,13 @@
 
 namespace e2e {
 
-std::string ToConsoleBytes(std::string_view utf8) {
+std::string ToConsoleBytes(std::string_view utf8, Encoding encoding) {
   std::string crlf;
   for (const char c : utf8) {
     if (c == '\n') crlf += '\r';
     crlf += c;
   }
+  if (encoding == Encoding::Utf8) return crlf;
   iconv_t cd = iconv_open("CP1251", "UTF-8");
   if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open");
   std::string out(crlf.size(), '\0');
@@ -26,15 +27,15 @@ std::string ToConsoleBytes(std::string_view utf8) {
   return out;
 }
 
-std::string Transcript::Bytes() const {
+std::string Transcript::Bytes(Encoding encoding) const {
   std::string all;
-  for (const std::string& s : statements) all += ToConsoleBytes(s);
+  for (const std::string& s : statements) all += ToConsoleBytes(s, encoding);
   return all;
 }
 
-std::vector<std::size_t> Transcript::StatementSizes() const {
+std::vector<std::size_t> Transcript::StatementSizes(Encoding encoding) const {
   std::vector<std::size_t> sizes;
-  for (const std::string& s : statements) sizes.push_back(ToConsoleBytes(s).size());
+  for (const std::string& s : statements) sizes.push_back(ToConsoleBytes(s, encoding).size());
   return sizes;
 }
 

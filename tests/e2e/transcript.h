@@ -11,17 +11,21 @@
 
 namespace e2e {
 
-// UTF-8 text with "\n" line ends to Windows-1251 bytes with CR LF line ends.
-std::string ToConsoleBytes(std::string_view utf8);
+// The bytes that the program writes, and those that a terminal showing
+// UTF-8 receives.
+enum class Encoding { Windows1251, Utf8 };
+
+// UTF-8 text with "\n" line ends to bytes in `encoding` with CR LF line ends.
+std::string ToConsoleBytes(std::string_view utf8, Encoding encoding = Encoding::Windows1251);
 
 // The output of a run, statement by statement: each element is what one
 // statement writes.
 struct Transcript {
   std::vector<std::string> statements;  // UTF-8, "\n" for a line end
 
-  std::string Bytes() const;
+  std::string Bytes(Encoding encoding = Encoding::Windows1251) const;
   // The byte count of each statement, as a terminal receives them.
-  std::vector<std::size_t> StatementSizes() const;
+  std::vector<std::size_t> StatementSizes(Encoding encoding = Encoding::Windows1251) const;
   // The byte counts of the writes to a file or pipe: blocks of 128, then the
   // rest at the end.
   std::vector<std::size_t> BlockSizes() const;
