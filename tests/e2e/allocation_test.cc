@@ -12,7 +12,7 @@ namespace {
 constexpr bool kSanitized = VEKTOR_SANITIZED;
 
 // The allocations between the first prompt and the exit, as the preloaded
-// counter sees them; nothing can be preloaded into a Windows program.
+// counter sees them.
 std::string AllocationsOf(const std::string& input) {
   Command command;
   command.observer = VEKTOR_ALLOCATION_COUNTER;
@@ -20,7 +20,7 @@ std::string AllocationsOf(const std::string& input) {
 }
 
 TEST(Allocation, NoneWhileTheDialogueRuns) {
-  if (TestingWindowsProgram()) GTEST_SKIP() << "no observer in a Windows program";
+  if (!CanObserve()) GTEST_SKIP() << "nothing can be preloaded into a program run by another program";
   if (kSanitized) GTEST_SKIP() << "the sanitizer brings its own allocator";
   EXPECT_EQ(AllocationsOf("1\n2\n3\n4\n5\n6\n1\n3\n2\n5\n4\n6\n\n"), "0\n");
   EXPECT_EQ(AllocationsOf(""), "0\n");
@@ -29,7 +29,7 @@ TEST(Allocation, NoneWhileTheDialogueRuns) {
 // A failure allocates its object, and the record that carries it to the top
 // of the run; nothing else.
 TEST(Allocation, OnlyTheFailureOnTheFailurePath) {
-  if (TestingWindowsProgram()) GTEST_SKIP() << "no observer in a Windows program";
+  if (!CanObserve()) GTEST_SKIP() << "nothing can be preloaded into a program run by another program";
   if (kSanitized) GTEST_SKIP() << "the sanitizer brings its own allocator";
   EXPECT_EQ(AllocationsOf("1\n2\nabc\n"), "2\n");
 }

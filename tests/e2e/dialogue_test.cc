@@ -109,7 +109,7 @@ TEST_P(DialogueTest, TranscriptIsExact) {
   EXPECT_EQ(run.out, expected.Bytes());
   EXPECT_EQ(run.err, "");
   // Not a terminal: blocks of exactly 128 bytes, the rest at the end.
-  if (!TestingWindowsProgram()) {
+  if (CanObserve()) {
     EXPECT_EQ(run.writes, expected.BlockSizes());
   }
 }
@@ -205,7 +205,8 @@ TEST(Dialogue, BadComponentEndsTheRunAtItsPrompt) {
 // On a terminal each prompt is on the screen before the program reads the
 // line that answers it, and every statement reaches it in one write.
 TEST(Dialogue, TerminalSeesEachPromptBeforeItsLine) {
-  if (TestingWindowsProgram()) GTEST_SKIP() << "Wine's console emulation rewrites what a terminal receives";
+  if (TargetUnderTest() == Target::Windows)
+    GTEST_SKIP() << "Wine's console emulation rewrites what a terminal receives";
   const Vector x = {"1", "2", "3", "4", "5", "6"};
   const Vector y = {"1", "3", "2", "5", "4", "6"};
   const Transcript expected = WholeDialogue(x, y, " 0.89", {"6", "1", "6", "1", "6", "1", "6", "1", "89"});
@@ -221,7 +222,9 @@ TEST(Dialogue, TerminalSeesEachPromptBeforeItsLine) {
   const Outcome run = session.Finish();
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out, expected.Bytes());
-  EXPECT_EQ(run.writes, expected.StatementSizes());
+  if (CanObserve()) {
+    EXPECT_EQ(run.writes, expected.StatementSizes());
+  }
 }
 
 }  // namespace

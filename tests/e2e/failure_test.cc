@@ -69,9 +69,12 @@ Range EntryRoutine(const char* program) {
 
 struct Build {
   const char* name;
-  const char* program;         // nullptr: the Windows program under test
+  const char* program;         // nullptr: the program of the target under test
   std::uintptr_t image_start;  // the address the file's image is linked at
 };
+
+// Where the linker puts the image of the target's program.
+std::uintptr_t TargetImageStart() { return TargetUnderTest() == Target::Windows ? 0x140000000 : 0; }
 
 void PrintTo(const Build& b, std::ostream* os) { *os << b.name; }
 
@@ -80,11 +83,12 @@ class BadComponentTest : public testing::TestWithParam<Build> {};
 // Every component is read by the same statement, so a bad one is reported
 // at the same offset whichever it is, and that offset lies in the routine
 // that reads them, for a position-independent and a fixed-address build and
-// for the Windows program.
+// for the program of another target.
 TEST_P(BadComponentTest, SameOffsetForEveryComponent) {
   const Build& build = GetParam();
-  if ((build.program == nullptr) != TestingWindowsProgram()) GTEST_SKIP() << "not a build under test";
+  if ((build.program == nullptr) == CanObserve()) GTEST_SKIP() << "not a build under test";
   const char* program = build.program != nullptr ? build.program : ProgramUnderTest();
+  const std::uintptr_t image_start = build.program != nullptr ? build.image_start : TargetImageStart();
   const Range entry = EntryRoutine(program);
   ASSERT_NE(entry.start, entry.end);
   const std::string module = ModuleOf(program);
@@ -98,14 +102,13 @@ TEST_P(BadComponentTest, SameOffsetForEveryComponent) {
     if (bad == 1) offset = ReportedOffset(run.err);
     EXPECT_EQ(ReportedOffset(run.err), offset) << bad;
   }
-  EXPECT_GT(offset + build.image_start, entry.start);
-  EXPECT_LT(offset + build.image_start, entry.end);
+  EXPECT_GT(offset + image_start, entry.start);
+  EXPECT_LT(offset + image_start, entry.end);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, BadComponentTest,
                          testing::Values(Build{"pie", VEKTOR_PROGRAM, 0},
-                                         Build{"fixed", VEKTOR_FIXED_PROGRAM, 0x400000},
-                                         Build{"windows", nullptr, 0x140000000}),
+                                         Build{"fixed", VEKTOR_FIXED_PROGRAM, 0x400000}, Build{"target", nullptr, 0}),
                          [](const testing::TestParamInfo<Build>& info) { return std::string(info.param.name); });
 
 // Standard output and standard error on one file: what the dialogue wrote
@@ -146,7 +149,7 @@ TEST(FailureReport, StreamFailures) {
   for (const Case& c : cases) {
     // Wine gives a process a handle even for a standard stream that is not
     // open.
-    if (TestingWindowsProgram() && (c.in == Channel::Closed || c.out == Channel::Closed)) continue;
+    if (TargetUnderTest() == Target::Windows && (c.in == Channel::Closed || c.out == Channel::Closed)) continue;
     const Outcome run = RunProgram(c.input, c.in, c.out);
     EXPECT_EQ(run.signal, 0) << c.name;
     EXPECT_EQ(run.exit_code, 1) << c.name;
@@ -185,7 +188,7 @@ TEST_P(FaultTest, ReportedAfterThePendingOutput) {
   const FaultCase& c = GetParam();
   // Under Wine the main thread's stack has no guard page: its overflow ends
   // the process at once, with no exception, whatever the stack guarantee.
-  if (TestingWindowsProgram() && std::strcmp(c.fault, "stack") == 0) GTEST_SKIP() << "not under Wine";
+  if (TargetUnderTest() == Target::Windows && std::strcmp(c.fault, "stack") == 0) GTEST_SKIP() << "not under Wine";
   const std::string module = ModuleOf(FaultProbe());
   Command command;
   command.program = FaultProbe();
@@ -208,9 +211,11 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, testing::ValuesIn(kFaults),
 // A console interrupt keeps the platform's default action: no report, no
 // end-of-run sequence.
 TEST(FaultProbe, InterruptEndsTheProcessAtOnce) {
-  if (TestingWindowsProgram()) GTEST_SKIP() << "a console interrupt on Windows comes from the console, not a signal";
+  if (TargetUnderTest() == Target::Windows) {
+    GTEST_SKIP() << "a console interrupt on Windows comes from the console, not a signal";
+  }
   Command command;
-  command.program = FAULT_PROBE;
+  command.program = FaultProbe();
   command.argument = "interrupt";
   const Outcome run = RunProgram("", Channel::File, Channel::File, command);
   EXPECT_EQ(run.signal, SIGINT);
