@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 
+#include "platform/aarch64_instructions.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -181,25 +183,7 @@ std::uint32_t FloatingPointCode(int si_code) {
   }
 }
 
-// The machine state at the fault, where the architecture is known here.
-struct Registers {
-  std::uintptr_t instruction = 0;
-  std::uintptr_t stack = 0;
-  bool write = false;  // the faulting access was a write
-};
-
-Registers ReadRegisters(const void* context) {
-  Registers r;
 #if defined(__x86_64__)
-  const auto* uc = static_cast<const ucontext_t*>(context);
-  r.instruction = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
-  r.stack = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
-  r.write = (uc->uc_mcontext.gregs[REG_ERR] & 2) != 0;  // page-fault error code: W bit
-#else
-  (void)context;
-#endif
-  return r;
-}
 
 // A general-protection fault on one of the instructions that only the
 // kernel may execute.
@@ -214,15 +198,83 @@ bool IsPrivilegedInstruction(std::uintptr_t instruction) {
   return op2 == 0x06 || op2 == 0x08 || op2 == 0x09 || (op2 >= 0x20 && op2 <= 0x23) || op2 == 0x30 || op2 == 0x32;
 }
 
+#elif defined(__aarch64__)
+
+// The exception syndrome that the kernel records in the signal frame for a
+// fault on a data access; false when the frame has none, as under an
+// emulator. The frame's reserved area is a list of records, each headed by
+// its magic number and size, ended by a record of magic 0.
+bool FindSyndrome(const mcontext_t& machine, std::uint64_t* syndrome) {
+  const std::size_t size = sizeof machine.__reserved;
+  std::size_t at = 0;
+  // Invariant: the records before `at` are not the syndrome.
+  while (size - at >= sizeof(esr_context)) {
+    _aarch64_ctx head;
+    std::memcpy(&head, machine.__reserved + at, sizeof head);
+    if (head.magic == 0 || head.size < sizeof head || head.size > size - at) return false;
+    if (head.magic == ESR_MAGIC) {
+      std::memcpy(syndrome, machine.__reserved + at + offsetof(esr_context, esr), sizeof *syndrome);
+      return true;
+    }
+    at += head.size;
+  }
+  return false;
+}
+
+std::uint32_t InstructionAt(std::uintptr_t address) {
+  std::uint32_t instruction;
+  std::memcpy(&instruction, reinterpret_cast<const void*>(address), sizeof instruction);
+  return instruction;
+}
+
+#endif
+
+// The machine state at the fault, where the architecture is known here.
+struct Registers {
+  std::uintptr_t instruction = 0;
+  std::uintptr_t stack = 0;
+  bool write = false;       // the faulting access was a write
+  bool privileged = false;  // the instruction is one that only the kernel may execute
+};
+
+Registers ReadRegisters(int signal, const siginfo_t* info, const void* context) {
+  Registers r;
+  const auto* uc = static_cast<const ucontext_t*>(context);
+#if defined(__x86_64__)
+  r.instruction = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
+  r.stack = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
+  r.write = (uc->uc_mcontext.gregs[REG_ERR] & 2) != 0;  // page-fault error code: W bit
+  r.privileged = signal == SIGSEGV && info->si_code == SI_KERNEL && IsPrivilegedInstruction(r.instruction);
+#elif defined(__aarch64__)
+  r.instruction = uc->uc_mcontext.pc;
+  r.stack = uc->uc_mcontext.sp;
+  // Without the syndrome, the instruction tells; unless it could not be
+  // fetched, which is a read, and so is a fetch.
+  const bool fetched = reinterpret_cast<std::uintptr_t>(info->si_addr) != r.instruction;
+  std::uint64_t syndrome = 0;
+  if (signal == SIGSEGV || signal == SIGBUS) {
+    r.write = FindSyndrome(uc->uc_mcontext, &syndrome) ? aarch64::SyndromeIsWrite(syndrome)
+                                                       : fetched && aarch64::WritesMemory(InstructionAt(r.instruction));
+  }
+  r.privileged = signal == SIGILL && aarch64::IsPrivileged(InstructionAt(r.instruction));
+#else
+  (void)signal;
+  (void)info;
+  (void)uc;
+#endif
+  return r;
+}
+
 FaultRecord Describe(int signal, const siginfo_t* info, const void* context) {
-  const Registers registers = ReadRegisters(context);
+  const Registers registers = ReadRegisters(signal, info, context);
   FaultRecord record;
   record.address = info->si_addr;
   switch (signal) {
     case SIGFPE: record.code = FloatingPointCode(info->si_code); break;
     case SIGILL:
-      record.code = info->si_code == ILL_PRVOPC || info->si_code == ILL_PRVREG ? fault_code::PrivilegedInstruction
-                                                                               : fault_code::IllegalInstruction;
+      record.code = info->si_code == ILL_PRVOPC || info->si_code == ILL_PRVREG || registers.privileged
+                        ? fault_code::PrivilegedInstruction
+                        : fault_code::IllegalInstruction;
       break;
     case SIGTRAP:
       record.code = fault_code::Breakpoint;
@@ -232,7 +284,7 @@ FaultRecord Describe(int signal, const siginfo_t* info, const void* context) {
       record.address = reinterpret_cast<const void*>(registers.instruction);
       const auto data = reinterpret_cast<std::uintptr_t>(info->si_addr);
       const std::uintptr_t distance = data > registers.stack ? data - registers.stack : registers.stack - data;
-      if (info->si_code == SI_KERNEL && IsPrivilegedInstruction(registers.instruction)) {
+      if (registers.privileged) {
         record.code = fault_code::PrivilegedInstruction;
       } else if (signal == SIGSEGV && registers.stack != 0 && distance < kStackGuardReach) {
         record.code = fault_code::StackOverflow;  // the stack ran into its guard

@@ -189,6 +189,9 @@ TEST_P(FaultTest, ReportedAfterThePendingOutput) {
   // Under Wine the main thread's stack has no guard page: its overflow ends
   // the process at once, with no exception, whatever the stack guarantee.
   if (TargetUnderTest() == Target::Windows && std::strcmp(c.fault, "stack") == 0) GTEST_SKIP() << "not under Wine";
+  if (TargetUnderTest() == Target::Aarch64 && std::strcmp(c.fault, "intdiv") == 0) {
+    GTEST_SKIP() << "an integer division by zero gives 0 on aarch64: there is no such fault";
+  }
   const std::string module = ModuleOf(FaultProbe());
   Command command;
   command.program = FaultProbe();
