@@ -6,8 +6,8 @@
 #include <cstring>
 #include <new>
 
-#include "console/extended.h"
 #include "console/output.h"
+#include "extended/extended.h"
 #include "failures/run.h"
 #include "tests/faults/machine_faults.h"
 
@@ -33,14 +33,14 @@ void Probe() {
   console::StatementFlush(console::ConsoleOut);
   if (std::strcmp(fault, "sqrt") == 0) {
     volatile long double negative = -1;
-    sink = console::Multiply(console::SquareRoot(negative), 2);
+    sink = extended::Multiply(extended::SquareRoot(negative), 2);
   } else if (std::strcmp(fault, "divide") == 0) {
     volatile long double one = 1;
     volatile long double zero = 0;
-    sink = console::Divide(one, zero);
+    sink = extended::Divide(one, zero);
   } else if (std::strcmp(fault, "overflow") == 0) {
     volatile long double big = 1e4000L;
-    sink = console::Multiply(big, big);
+    sink = extended::Multiply(big, big);
   } else if (std::strcmp(fault, "intdiv") == 0) {
     probe::DivideIntegerByZero();
   } else if (std::strcmp(fault, "read") == 0) {
