@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/aarch64_instructions.h"
+#include "platform/aarch64_faults.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -200,26 +200,7 @@ bool IsPrivilegedInstruction(std::uintptr_t instruction) {
 
 #elif defined(__aarch64__)
 
-// The exception syndrome that the kernel records in the signal frame for a
-// fault on a data access; false when the frame has none, as under an
-// emulator. The frame's reserved area is a list of records, each headed by
-// its magic number and size, ended by a record of magic 0.
-bool FindSyndrome(const mcontext_t& machine, std::uint64_t* syndrome) {
-  const std::size_t size = sizeof machine.__reserved;
-  std::size_t at = 0;
-  // Invariant: the records before `at` are not the syndrome.
-  while (size - at >= sizeof(esr_context)) {
-    _aarch64_ctx head;
-    std::memcpy(&head, machine.__reserved + at, sizeof head);
-    if (head.magic == 0 || head.size < sizeof head || head.size > size - at) return false;
-    if (head.magic == ESR_MAGIC) {
-      std::memcpy(syndrome, machine.__reserved + at + offsetof(esr_context, esr), sizeof *syndrome);
-      return true;
-    }
-    at += head.size;
-  }
-  return false;
-}
+static_assert(aarch64::kSyndromeMagic == ESR_MAGIC, "the kernel's magic number of the syndrome's record");
 
 std::uint32_t InstructionAt(std::uintptr_t address) {
   std::uint32_t instruction;
@@ -248,13 +229,14 @@ Registers ReadRegisters(int signal, const siginfo_t* info, const void* context) 
 #elif defined(__aarch64__)
   r.instruction = uc->uc_mcontext.pc;
   r.stack = uc->uc_mcontext.sp;
-  // Without the syndrome, the instruction tells; unless it could not be
-  // fetched, which is a read, and so is a fetch.
+  // Read or Write from the syndrome; without one, from the faulting
+  // instruction, unless the fault was on fetching it: a fetch is a read.
   const bool fetched = reinterpret_cast<std::uintptr_t>(info->si_addr) != r.instruction;
-  std::uint64_t syndrome = 0;
   if (signal == SIGSEGV || signal == SIGBUS) {
-    r.write = FindSyndrome(uc->uc_mcontext, &syndrome) ? aarch64::SyndromeIsWrite(syndrome)
-                                                       : fetched && aarch64::WritesMemory(InstructionAt(r.instruction));
+    std::uint64_t syndrome = 0;
+    const bool found = aarch64::FindSyndrome(uc->uc_mcontext.__reserved, sizeof uc->uc_mcontext.__reserved, &syndrome);
+    r.write =
+        found ? aarch64::SyndromeIsWrite(syndrome) : fetched && aarch64::WritesMemory(InstructionAt(r.instruction));
   }
   r.privileged = signal == SIGILL && aarch64::IsPrivileged(InstructionAt(r.instruction));
 #else

@@ -1,10 +1,13 @@
-// What the fault handler needs to know of an aarch64 instruction, told from
-// its 32-bit A64 encoding alone: whether it writes memory, and whether only a
-// privileged level may execute it. Functions of the encoding and nothing
-// else, so that they can be checked on any machine.
+// What the fault handler reads of an aarch64 fault: the exception syndrome
+// that the kernel leaves in the signal frame, and, from the 32-bit A64
+// encoding of the faulting instruction, whether it writes memory and whether
+// only a privileged level may execute it. Functions of bytes and encodings
+// and nothing else, so that they can be checked on any machine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace platform::aarch64 {
 
@@ -61,9 +64,38 @@ constexpr bool IsPrivileged(std::uint32_t instruction) {
          instruction == 0xD6BF03E0;  // ERET, ERETAA, ERETAB, DRPS
 }
 
-// The exception syndrome that the kernel puts in the signal frame for a data
-// abort: the exception class in bits 31:26, 0x24 or 0x25 for a data abort,
-// and for one of those the write bit WnR, bit 6.
+// The exception syndrome of a fault, from the reserved area at the end of
+// the signal frame's machine context: a list of records, each headed by a
+// 32-bit magic number and a 32-bit size that counts the head, ended by a
+// record of magic 0. The kernel adds the syndrome's record, magic "ESR" 1,
+// for a fault on a data access; false when there is none, as under an
+// emulator, or when the list is not well formed.
+constexpr std::uint32_t kSyndromeMagic = 0x45535201;
+
+inline bool FindSyndrome(const unsigned char* area, std::size_t size, std::uint64_t* syndrome) {
+  struct Head {
+    std::uint32_t magic;
+    std::uint32_t size;
+  };
+  std::size_t at = 0;
+  // Invariant: the records before `at` are whole and are not the syndrome.
+  while (size - at >= sizeof(Head)) {
+    Head head;
+    std::memcpy(&head, area + at, sizeof head);
+    if (head.magic == 0 || head.size < sizeof head || head.size > size - at) return false;
+    if (head.magic == kSyndromeMagic) {
+      if (head.size < sizeof head + sizeof *syndrome) return false;
+      std::memcpy(syndrome, area + at + sizeof head, sizeof *syndrome);
+      return true;
+    }
+    at += head.size;
+  }
+  return false;
+}
+
+// Whether a syndrome is that of a write: the exception class in bits 31:26,
+// 0x24 or 0x25 for a data abort, and for one of those the write bit WnR,
+// bit 6.
 constexpr bool SyndromeIsWrite(std::uint64_t syndrome) {
   const std::uint64_t exception_class = syndrome >> 26 & 0x3F;
   return (exception_class == 0x24 || exception_class == 0x25) && (syndrome & (1U << 6)) != 0;

@@ -1,11 +1,14 @@
-// The aarch64 instruction classes that the fault handler reads from an
-// encoding. The encodings are the assembler's, for the instruction written
-// beside each.
-#include "platform/aarch64_instructions.h"
+// What the fault handler reads of an aarch64 fault: the syndrome in a
+// signal frame laid out as the kernel lays it, and the instruction classes
+// of an encoding. The encodings are the assembler's, for the instruction
+// written beside each.
+#include "platform/aarch64_faults.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace platform::aarch64 {
 namespace {
@@ -16,7 +19,7 @@ struct Encoding {
   bool expected;
 };
 
-TEST(Aarch64Instructions, WritesMemory) {
+TEST(Aarch64Faults, WritesMemory) {
   const Encoding cases[] = {
       // Stores of every addressing form, size and register file.
       {0xf9000020, "str x0, [x1]", true},
@@ -81,7 +84,7 @@ TEST(Aarch64Instructions, WritesMemory) {
   for (const Encoding& c : cases) EXPECT_EQ(WritesMemory(c.word), c.expected) << c.instruction;
 }
 
-TEST(Aarch64Instructions, IsPrivileged) {
+TEST(Aarch64Faults, IsPrivileged) {
   const Encoding cases[] = {
       {0xd5381000, "mrs x0, sctlr_el1", true},
       {0xd5181000, "msr sctlr_el1, x0", true},
@@ -110,12 +113,61 @@ TEST(Aarch64Instructions, IsPrivileged) {
   for (const Encoding& c : cases) EXPECT_EQ(IsPrivileged(c.word), c.expected) << c.instruction;
 }
 
-TEST(Aarch64Instructions, SyndromeIsWrite) {
+TEST(Aarch64Faults, SyndromeIsWrite) {
   constexpr std::uint64_t kWnR = 1 << 6;
   EXPECT_TRUE(SyndromeIsWrite(std::uint64_t{0x24} << 26 | kWnR | 0x07));   // data abort, lower level
   EXPECT_TRUE(SyndromeIsWrite(std::uint64_t{0x25} << 26 | kWnR));          // data abort, same level
   EXPECT_FALSE(SyndromeIsWrite(std::uint64_t{0x24} << 26 | 0x07));         // a read
   EXPECT_FALSE(SyndromeIsWrite(std::uint64_t{0x20} << 26 | kWnR | 0x07));  // an instruction fetch
+}
+
+// The reserved area of a signal frame, built record by record.
+class Frame {
+ public:
+  // A record: its magic number, its size with the head, and its first 8
+  // bytes of content.
+  Frame& Record(std::uint32_t magic, std::uint32_t size, std::uint64_t content = 0) {
+    const std::size_t at = bytes_.size();
+    bytes_.resize(at + (size > 16 ? size : 16));
+    std::memcpy(&bytes_[at], &magic, 4);
+    std::memcpy(&bytes_[at + 4], &size, 4);
+    std::memcpy(&bytes_[at + 8], &content, 8);
+    return *this;
+  }
+  // Ends the area after its first `size` bytes.
+  Frame& Cut(std::size_t size) {
+    bytes_.resize(size);
+    return *this;
+  }
+  bool Find(std::uint64_t* syndrome) const { return FindSyndrome(bytes_.data(), bytes_.size(), syndrome); }
+
+ private:
+  std::vector<unsigned char> bytes_;
+};
+
+constexpr std::uint32_t kFloatingPointMagic = 0x46508001;  // the vector registers, 528 bytes
+constexpr std::uint32_t kEsrMagic = 0x45535201;
+
+TEST(Aarch64Faults, SyndromeFollowsTheRecordsBeforeIt) {
+  std::uint64_t syndrome = 0;
+  EXPECT_TRUE(Frame().Record(kFloatingPointMagic, 528).Record(kEsrMagic, 16, 0x92000047).Record(0, 0).Find(&syndrome));
+  EXPECT_EQ(syndrome, 0x92000047U);
+  EXPECT_TRUE(Frame().Record(kEsrMagic, 16, 0x9200000F).Find(&syndrome));
+  EXPECT_EQ(syndrome, 0x9200000FU);
+}
+
+TEST(Aarch64Faults, NoSyndromeWhereTheListEndsOrIsBroken) {
+  std::uint64_t syndrome = 0;
+  // The list of a frame that an emulator made, with no syndrome.
+  EXPECT_FALSE(Frame().Record(kFloatingPointMagic, 528).Record(0x54504902, 16).Record(0, 0).Find(&syndrome));
+  // A syndrome after the end of the list does not count.
+  EXPECT_FALSE(Frame().Record(0, 0).Record(kEsrMagic, 16, 1).Find(&syndrome));
+  // A record whose size is too small to step over, or runs past the area.
+  EXPECT_FALSE(Frame().Record(kFloatingPointMagic, 4).Record(kEsrMagic, 16, 1).Find(&syndrome));
+  EXPECT_FALSE(Frame().Record(kFloatingPointMagic, 528).Record(kEsrMagic, 16, 1).Cut(520).Find(&syndrome));
+  // A syndrome's record too short to hold one.
+  EXPECT_FALSE(Frame().Record(kEsrMagic, 12).Find(&syndrome));
+  EXPECT_FALSE(Frame().Find(&syndrome));
 }
 
 }  // namespace
