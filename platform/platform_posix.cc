@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstddef>
 #include <cstring>
 
 #include "platform/aarch64_faults.h"
