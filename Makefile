@@ -1,10 +1,12 @@
 # Thin wrapper over CMake: `make run` builds and starts the program,
 # `make test` builds and runs every test: once in a plain build, once under
-# the address and undefined-behaviour sanitizers, and, where MinGW-w64 and
+# the address and undefined-behaviour sanitizers, once with the software
+# model of the extended real in place of the x87, and, where MinGW-w64 and
 # Wine are installed, the end-to-end tests on the Windows program under
 # Wine. `make windows` cross-builds the Windows program alone.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+MODEL_BUILD ?= build-model
 WINDOWS_BUILD ?= build-windows
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -12,7 +14,8 @@ FUZZERS = input real_text
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all sanitize windows run test test-plain test-sanitize test-windows no-windows-tools fuzz lint install clean
+.PHONY: all sanitize model windows run test test-plain test-sanitize test-model test-windows no-windows-tools fuzz lint \
+  install clean
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -25,6 +28,14 @@ sanitize: $(SANITIZE_BUILD)/CMakeCache.txt
 
 $(SANITIZE_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(SANITIZE_BUILD) -DVEKTOR_WERROR=ON -DVEKTOR_SANITIZE=ON $(CMAKE_FLAGS)
+
+# The program with the software model of the extended real, as on a target
+# without the x87.
+model: $(MODEL_BUILD)/CMakeCache.txt
+	cmake --build $(MODEL_BUILD) -j $(JOBS)
+
+$(MODEL_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(MODEL_BUILD) -DVEKTOR_WERROR=ON -DVEKTOR_SOFTWARE_EXTENDED=ON $(CMAKE_FLAGS)
 
 # The Windows program, cross-built with MinGW-w64.
 windows: $(WINDOWS_BUILD)/CMakeCache.txt
@@ -40,7 +51,7 @@ run: all
 # installs them.
 WINDOWS_TOOLS := $(shell command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null && echo yes)
 
-test: test-plain test-sanitize $(if $(WINDOWS_TOOLS),test-windows,no-windows-tools)
+test: test-plain test-sanitize test-model $(if $(WINDOWS_TOOLS),test-windows,no-windows-tools)
 
 no-windows-tools:
 	@echo "make test: MinGW-w64 or Wine is not installed; the Windows stage did not run"
@@ -50,6 +61,9 @@ test-plain: all
 
 test-sanitize: sanitize
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+test-model: model
+	ctest --test-dir $(MODEL_BUILD) --output-on-failure -j $(JOBS)
 
 # The end-to-end tests of the plain build, run on the Windows program under
 # Wine.
@@ -75,13 +89,14 @@ $(FUZZ_BUILD)/CMakeCache.txt:
 	  -DVEKTOR_TESTS=OFF -DVEKTOR_WERROR=ON
 
 # The sources are formatted, and the static checks find nothing.
-lint: $(BUILD)/CMakeCache.txt
+lint: $(BUILD)/CMakeCache.txt $(MODEL_BUILD)/CMakeCache.txt
 	git ls-files '*.cc' '*.h' | xargs clang-format --dry-run -Werror
 	git ls-files 'console/*.cc' 'dialogue/*.cc' 'extended/model.cc' 'failures/*.cc' 'platform/platform_posix.cc' 'platform/platform_memory.cc' 'vektor/*.cc' | \
 	  xargs clang-tidy --quiet -p $(BUILD)
+	clang-tidy --quiet -p $(MODEL_BUILD) extended/model_form.cc
 
 install: all
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(MODEL_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)
