@@ -86,6 +86,8 @@ class BadComponentTest : public testing::TestWithParam<Build> {};
 // for the program of another target.
 TEST_P(BadComponentTest, SameOffsetForEveryComponent) {
   const Build& build = GetParam();
+  // This build's programs are under test while they are run, and can be
+  // observed, directly; otherwise another target's.
   if ((build.program == nullptr) == CanObserve()) GTEST_SKIP() << "not a build under test";
   const char* program = build.program != nullptr ? build.program : ProgramUnderTest();
   const std::uintptr_t image_start = build.program != nullptr ? build.image_start : TargetImageStart();
