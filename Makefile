@@ -1,18 +1,23 @@
 # Thin wrapper over CMake: `make run` builds and starts the program,
 # `make test` builds and runs every test: once in a plain build, once under
-# the address and undefined-behaviour sanitizers, and, where MinGW-w64 and
-# Wine are installed, the end-to-end tests on the Windows program under
-# Wine. `make windows` cross-builds the Windows program alone.
+# the address and undefined-behaviour sanitizers, once with the software
+# model of the extended real in place of the x87, and, where their tools are
+# installed, the end-to-end tests on the Windows program under Wine and on
+# the aarch64 program under qemu-user. `make windows` and `make aarch64`
+# cross-build those programs alone.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+MODEL_BUILD ?= build-model
 WINDOWS_BUILD ?= build-windows
+AARCH64_BUILD ?= build-aarch64
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZERS = input real_text
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all sanitize windows run test test-plain test-sanitize test-windows no-windows-tools fuzz lint install clean
+.PHONY: all sanitize model windows aarch64 run test test-plain test-sanitize test-model test-windows \
+  no-windows-tools test-aarch64 no-aarch64-tools fuzz lint install clean
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -26,6 +31,14 @@ sanitize: $(SANITIZE_BUILD)/CMakeCache.txt
 $(SANITIZE_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(SANITIZE_BUILD) -DVEKTOR_WERROR=ON -DVEKTOR_SANITIZE=ON $(CMAKE_FLAGS)
 
+# The program with the software model of the extended real, as on a target
+# without the x87.
+model: $(MODEL_BUILD)/CMakeCache.txt
+	cmake --build $(MODEL_BUILD) -j $(JOBS)
+
+$(MODEL_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(MODEL_BUILD) -DVEKTOR_WERROR=ON -DVEKTOR_SOFTWARE_EXTENDED=ON $(CMAKE_FLAGS)
+
 # The Windows program, cross-built with MinGW-w64.
 windows: $(WINDOWS_BUILD)/CMakeCache.txt
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
@@ -33,19 +46,31 @@ windows: $(WINDOWS_BUILD)/CMakeCache.txt
 $(WINDOWS_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(WINDOWS_BUILD) --toolchain cmake/mingw-w64-x86_64.cmake -DVEKTOR_WERROR=ON
 
+# The aarch64 Linux program, cross-built with Debian's g++-aarch64-linux-gnu.
+aarch64: $(AARCH64_BUILD)/CMakeCache.txt
+	cmake --build $(AARCH64_BUILD) -j $(JOBS)
+
+$(AARCH64_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(AARCH64_BUILD) --toolchain cmake/aarch64-linux-gnu.cmake -DVEKTOR_WERROR=ON
+
 # Only the program and what it links: no test is built.
 run: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target vektor
 	./$(BUILD)/vektor
 
-# The Windows stage joins in where its tools are installed; .ci/run
-# installs them.
+# The Windows and aarch64 stages join in where their tools are installed;
+# .ci/run installs them.
 WINDOWS_TOOLS := $(shell command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null && echo yes)
+AARCH64_TOOLS := $(shell command -v aarch64-linux-gnu-g++ >/dev/null && command -v qemu-aarch64 >/dev/null && echo yes)
 
-test: test-plain test-sanitize $(if $(WINDOWS_TOOLS),test-windows,no-windows-tools)
+test: test-plain test-sanitize test-model $(if $(WINDOWS_TOOLS),test-windows,no-windows-tools) \
+  $(if $(AARCH64_TOOLS),test-aarch64,no-aarch64-tools)
 
 no-windows-tools:
 	@echo "make test: MinGW-w64 or Wine is not installed; the Windows stage did not run"
+
+no-aarch64-tools:
+	@echo "make test: g++-aarch64-linux-gnu or qemu-user is not installed; the aarch64 stage did not run"
 
 test-plain: all
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -53,10 +78,18 @@ test-plain: all
 test-sanitize: sanitize
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
+test-model: model
+	ctest --test-dir $(MODEL_BUILD) --output-on-failure -j $(JOBS)
+
 # The end-to-end tests of the plain build, run on the Windows program under
 # Wine.
 test-windows: all windows
 	tests/e2e/run_under_wine $(BUILD) $(WINDOWS_BUILD) $(JOBS)
+
+# The end-to-end tests of the plain build, run on the aarch64 program under
+# qemu-user.
+test-aarch64: all aarch64
+	tests/e2e/run_under_qemu $(BUILD) $(AARCH64_BUILD) $(JOBS)
 
 # Replays the corpus of each fuzz target under the sanitizers, then fuzzes
 # each for FUZZ_SECONDS. New inputs go to a scratch corpus in the build.
@@ -78,14 +111,15 @@ $(FUZZ_BUILD)/CMakeCache.txt:
 
 # The sources are formatted, the static checks find nothing, and the
 # manual page has no warnings.
-lint: $(BUILD)/CMakeCache.txt
+lint: $(BUILD)/CMakeCache.txt $(MODEL_BUILD)/CMakeCache.txt
 	git ls-files '*.cc' '*.h' | xargs clang-format --dry-run -Werror
 	mandoc -Tlint -Wwarning man/vektor.1
-	git ls-files 'console/*.cc' 'dialogue/*.cc' 'failures/*.cc' 'platform/platform_posix.cc' 'platform/platform_memory.cc' 'vektor/*.cc' | \
+	git ls-files 'console/*.cc' 'dialogue/*.cc' 'extended/model.cc' 'failures/*.cc' 'platform/platform_posix.cc' 'platform/platform_memory.cc' 'vektor/*.cc' | \
 	  xargs clang-tidy --quiet -p $(BUILD)
+	clang-tidy --quiet -p $(MODEL_BUILD) extended/model_form.cc
 
 install: all
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(MODEL_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) $(AARCH64_BUILD)

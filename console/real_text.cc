@@ -5,15 +5,19 @@
 
 #include "console/output.h"
 #include "console/real_digits.h"
+#include "extended/ten_powers.h"
 
 namespace console {
+
+using extended::ExtendedClass;
+using extended::Less;
 
 namespace {
 
 constexpr std::int32_t kMaxDecimals = 216;
 // The largest decimal exponent of the fixed form; 36 is reached at 2^120.
 constexpr std::int32_t kMaxFixedExponent = 35;
-constexpr Extended kTen = 10.0L;
+constexpr Extended kTen = extended::TenPowersLow[1];
 // The significant digits of the exponent form.
 constexpr std::int32_t kExponentFormDigits = 18;
 
@@ -79,9 +83,9 @@ RealText ExponentForm(bool negative, ScaledReal value) {
 }  // namespace
 
 RealText RealToText(Extended x, std::int32_t, std::int32_t decimals) {
-  const Extended magnitude = Magnitude(x);
-  const ExtendedParts parts = PartsOf(x);
-  const ExtendedClass kind = ClassOf(parts);
+  const Extended magnitude = extended::Magnitude(x);
+  const extended::ExtendedParts parts = extended::PartsOf(x);
+  const ExtendedClass kind = extended::ClassOf(parts);
   if (kind == ExtendedClass::NaN) return Literal("Nan");
   if (kind == ExtendedClass::Infinity) return Literal(parts.negative ? "-Inf" : "+Inf");
   if (decimals < 0) return ExponentForm(parts.negative, DecimalScale(magnitude));

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/aarch64_faults.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -316,25 +317,7 @@ std::uint32_t FloatingPointCode(int si_code) {
   }
 }
 
-// The machine state at the fault, where the architecture is known here.
-struct Registers {
-  std::uintptr_t instruction = 0;
-  std::uintptr_t stack = 0;
-  bool write = false;  // the faulting access was a write
-};
-
-Registers ReadRegisters(const void* context) {
-  Registers r;
 #if defined(__x86_64__)
-  const auto* uc = static_cast<const ucontext_t*>(context);
-  r.instruction = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
-  r.stack = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
-  r.write = (uc->uc_mcontext.gregs[REG_ERR] & 2) != 0;  // page-fault error code: W bit
-#else
-  (void)context;
-#endif
-  return r;
-}
 
 // A general-protection fault on one of the instructions that only the
 // kernel may execute.
@@ -349,6 +332,55 @@ bool IsPrivilegedInstruction(std::uintptr_t instruction) {
   return op2 == 0x06 || op2 == 0x08 || op2 == 0x09 || (op2 >= 0x20 && op2 <= 0x23) || op2 == 0x30 || op2 == 0x32;
 }
 
+#elif defined(__aarch64__)
+
+static_assert(aarch64::kSyndromeMagic == ESR_MAGIC, "the kernel's magic number of the syndrome's record");
+
+std::uint32_t InstructionAt(std::uintptr_t address) {
+  std::uint32_t instruction;
+  std::memcpy(&instruction, reinterpret_cast<const void*>(address), sizeof instruction);
+  return instruction;
+}
+
+#endif
+
+// The machine state at the fault, where the architecture is known here.
+struct Registers {
+  std::uintptr_t instruction = 0;
+  std::uintptr_t stack = 0;
+  bool write = false;       // the faulting access was a write
+  bool privileged = false;  // the instruction is one that only the kernel may execute
+};
+
+Registers ReadRegisters(int signal, const siginfo_t* info, const void* context) {
+  Registers r;
+  const auto* uc = static_cast<const ucontext_t*>(context);
+#if defined(__x86_64__)
+  r.instruction = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
+  r.stack = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
+  r.write = (uc->uc_mcontext.gregs[REG_ERR] & 2) != 0;  // page-fault error code: W bit
+  r.privileged = signal == SIGSEGV && info->si_code == SI_KERNEL && IsPrivilegedInstruction(r.instruction);
+#elif defined(__aarch64__)
+  r.instruction = uc->uc_mcontext.pc;
+  r.stack = uc->uc_mcontext.sp;
+  // Read or Write from the syndrome; without one, from the faulting
+  // instruction, unless the fault was on fetching it: a fetch is a read.
+  const bool fetched = reinterpret_cast<std::uintptr_t>(info->si_addr) != r.instruction;
+  if (signal == SIGSEGV || signal == SIGBUS) {
+    std::uint64_t syndrome = 0;
+    const bool found = aarch64::FindSyndrome(uc->uc_mcontext.__reserved, sizeof uc->uc_mcontext.__reserved, &syndrome);
+    r.write =
+        found ? aarch64::SyndromeIsWrite(syndrome) : fetched && aarch64::WritesMemory(InstructionAt(r.instruction));
+  }
+  r.privileged = signal == SIGILL && aarch64::IsPrivileged(InstructionAt(r.instruction));
+#else
+  (void)signal;
+  (void)info;
+  (void)uc;
+#endif
+  return r;
+}
+
 // The stack ran into its guard: the fault lies below the frames of the run
 // and no further below the stack pointer than the guard's reach. A new
 // frame's first store lies at or above the stack pointer, which the frame
@@ -359,14 +391,15 @@ bool IsStackOverflow(std::uintptr_t data, std::uintptr_t stack) {
 }
 
 FaultRecord Describe(int signal, const siginfo_t* info, const void* context) {
-  const Registers registers = ReadRegisters(context);
+  const Registers registers = ReadRegisters(signal, info, context);
   FaultRecord record;
   record.address = info->si_addr;
   switch (signal) {
     case SIGFPE: record.code = FloatingPointCode(info->si_code); break;
     case SIGILL:
-      record.code = info->si_code == ILL_PRVOPC || info->si_code == ILL_PRVREG ? fault_code::PrivilegedInstruction
-                                                                               : fault_code::IllegalInstruction;
+      record.code = info->si_code == ILL_PRVOPC || info->si_code == ILL_PRVREG || registers.privileged
+                        ? fault_code::PrivilegedInstruction
+                        : fault_code::IllegalInstruction;
       break;
     case SIGTRAP:
       record.code = fault_code::Breakpoint;
@@ -375,7 +408,7 @@ FaultRecord Describe(int signal, const siginfo_t* info, const void* context) {
     default: {  // SIGSEGV, SIGBUS
       record.address = reinterpret_cast<const void*>(registers.instruction);
       const auto data = reinterpret_cast<std::uintptr_t>(info->si_addr);
-      if (info->si_code == SI_KERNEL && IsPrivilegedInstruction(registers.instruction)) {
+      if (registers.privileged) {
         record.code = fault_code::PrivilegedInstruction;
       } else if (signal == SIGSEGV && IsStackOverflow(data, registers.stack)) {
         record.code = fault_code::StackOverflow;
@@ -444,5 +477,18 @@ void InstallFaultHandler(FaultHandler handler) {
 // The signal handler stays: with no fault handler it gives each fault the
 // default action, so that removing costs no system call.
 void RemoveFaultHandler() { fault_handler = nullptr; }
+
+// Not handled: the default action of SIGFPE, as for the processor's own
+// fault, which is never blocked either.
+void DeliverFault(const FaultRecord& record) {
+  if (fault_handler != nullptr) fault_handler(record);
+  SetDefaultAction(SIGFPE);
+  sigset_t fpe;
+  sigemptyset(&fpe);
+  sigaddset(&fpe, SIGFPE);
+  sigprocmask(SIG_UNBLOCK, &fpe, nullptr);
+  raise(SIGFPE);
+  _exit(128 + SIGFPE);  // not reached: the signal ends the process
+}
 
 }  // namespace platform

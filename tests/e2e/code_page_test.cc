@@ -45,7 +45,7 @@ class TerminalTest : public testing::TestWithParam<TerminalCase> {};
 // Each prompt is on the screen before the program reads the line that
 // answers it, and every statement reaches the terminal in one write.
 TEST_P(TerminalTest, SeesEachPromptBeforeItsLine) {
-  if (TestingWindowsProgram()) GTEST_SKIP() << kSkipUnderWine;
+  if (TargetUnderTest() == Target::Windows) GTEST_SKIP() << kSkipUnderWine;
   const TerminalCase& c = GetParam();
   const Transcript expected = Expected();
   TerminalSession session(InLocale(c.lang));
@@ -60,7 +60,9 @@ TEST_P(TerminalTest, SeesEachPromptBeforeItsLine) {
   const Outcome run = session.Finish();
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out, expected.Bytes(c.encoding));
-  EXPECT_EQ(run.writes, expected.StatementSizes(c.encoding));
+  if (CanObserve()) {
+    EXPECT_EQ(run.writes, expected.StatementSizes(c.encoding));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, TerminalTest,
@@ -72,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Locales, TerminalTest,
 // empty; its character set is UTF-8 when the part after the "." and before
 // any "@" says so, in any case.
 TEST(Terminal, LocaleTellsWhetherItShowsUtf8) {
-  if (TestingWindowsProgram()) GTEST_SKIP() << kSkipUnderWine;
+  if (TargetUnderTest() == Target::Windows) GTEST_SKIP() << kSkipUnderWine;
   struct Case {
     const char* lc_all;
     const char* lc_ctype;
@@ -118,7 +120,7 @@ TEST(Terminal, LocaleTellsWhetherItShowsUtf8) {
 // the system's own UTF-8, reaches the terminal as it is, after the
 // converted output.
 TEST(Terminal, ErrorOutputIsNotConverted) {
-  if (TestingWindowsProgram()) GTEST_SKIP() << kSkipUnderWine;
+  if (TargetUnderTest() == Target::Windows) GTEST_SKIP() << kSkipUnderWine;
   char scratch[] = "/tmp/vektor-e2e-XXXXXX";
   ASSERT_NE(mkdtemp(scratch), nullptr);
   const std::filesystem::path directory = scratch;
@@ -149,7 +151,7 @@ TEST(CodePage, FilesPipesAndDevicesGetWindows1251InEveryLocale) {
     if (out != Channel::DevNull) {
       EXPECT_EQ(run.out, expected.Bytes());
     }
-    if (TestingWindowsProgram()) continue;
+    if (!CanObserve()) continue;
     EXPECT_EQ(run.writes, out == Channel::DevNull ? expected.StatementSizes() : expected.BlockSizes());
   }
 }
@@ -174,7 +176,8 @@ std::string FromWindows1251(unsigned char byte) {
 // Every byte of the code page, as the system's converter has it; byte 98
 // hex, which has no character, as the replacement character.
 TEST(CodePage, TerminalReceivesEveryByteAsUtf8) {
-  if (TestingWindowsProgram()) GTEST_SKIP() << "the Windows console converts by its own tables";
+  if (TargetUnderTest() == Target::Windows) GTEST_SKIP() << "the Windows console converts by its own tables";
+  if (!CanObserve()) GTEST_SKIP() << "the probe is built for this machine only";
   std::string all;
   for (int byte = 0; byte < 256; ++byte) {
     all += byte == 0x98 ? "\uFFFD" : FromWindows1251(static_cast<unsigned char>(byte));

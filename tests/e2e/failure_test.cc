@@ -73,9 +73,12 @@ Range EntryRoutine(const char* program) {
 
 struct Build {
   const char* name;
-  const char* program;         // nullptr: the Windows program under test
+  const char* program;         // nullptr: the program of the target under test
   std::uintptr_t image_start;  // the address the file's image is linked at
 };
+
+// Where the linker puts the image of the target's program.
+std::uintptr_t TargetImageStart() { return TargetUnderTest() == Target::Windows ? 0x140000000 : 0; }
 
 void PrintTo(const Build& b, std::ostream* os) { *os << b.name; }
 
@@ -84,11 +87,14 @@ class BadComponentTest : public testing::TestWithParam<Build> {};
 // Every component is read by the same statement, so a bad one is reported
 // at the same offset whichever it is, and that offset lies in the routine
 // that reads them, for a position-independent and a fixed-address build and
-// for the Windows program.
+// for the program of another target.
 TEST_P(BadComponentTest, SameOffsetForEveryComponent) {
   const Build& build = GetParam();
-  if ((build.program == nullptr) != TestingWindowsProgram()) GTEST_SKIP() << "not a build under test";
+  // This build's programs are under test while they are run, and can be
+  // observed, directly; otherwise another target's.
+  if ((build.program == nullptr) == CanObserve()) GTEST_SKIP() << "not a build under test";
   const char* program = build.program != nullptr ? build.program : ProgramUnderTest();
+  const std::uintptr_t image_start = build.program != nullptr ? build.image_start : TargetImageStart();
   const Range entry = EntryRoutine(program);
   ASSERT_NE(entry.start, entry.end);
   const std::string module = ModuleOf(program);
@@ -102,14 +108,13 @@ TEST_P(BadComponentTest, SameOffsetForEveryComponent) {
     if (bad == 1) offset = ReportedOffset(run.err);
     EXPECT_EQ(ReportedOffset(run.err), offset) << bad;
   }
-  EXPECT_GT(offset + build.image_start, entry.start);
-  EXPECT_LT(offset + build.image_start, entry.end);
+  EXPECT_GT(offset + image_start, entry.start);
+  EXPECT_LT(offset + image_start, entry.end);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, BadComponentTest,
                          testing::Values(Build{"pie", VEKTOR_PROGRAM, 0},
-                                         Build{"fixed", VEKTOR_FIXED_PROGRAM, 0x400000},
-                                         Build{"windows", nullptr, 0x140000000}),
+                                         Build{"fixed", VEKTOR_FIXED_PROGRAM, 0x400000}, Build{"target", nullptr, 0}),
                          [](const testing::TestParamInfo<Build>& info) { return std::string(info.param.name); });
 
 // Standard output and standard error on one file: what the dialogue wrote
@@ -150,7 +155,7 @@ TEST(FailureReport, StreamFailures) {
   for (const Case& c : cases) {
     // Wine gives a process a handle even for a standard stream that is not
     // open.
-    if (TestingWindowsProgram() && (c.in == Channel::Closed || c.out == Channel::Closed)) continue;
+    if (TargetUnderTest() == Target::Windows && (c.in == Channel::Closed || c.out == Channel::Closed)) continue;
     const Outcome run = RunProgram(c.input, c.in, c.out);
     EXPECT_EQ(run.signal, 0) << c.name;
     EXPECT_EQ(run.exit_code, 1) << c.name;
@@ -195,15 +200,25 @@ TEST_P(FaultTest, ReportedAfterThePendingOutput) {
   const FaultCase& c = GetParam();
   // Under Wine the main thread's stack has no guard page: its overflow ends
   // the process at once, with no exception, whatever the stack guarantee.
-  if (TestingWindowsProgram() && std::strcmp(c.fault, "stack") == 0) GTEST_SKIP() << "not under Wine";
+  if (TargetUnderTest() == Target::Windows && std::strcmp(c.fault, "stack") == 0) GTEST_SKIP() << "not under Wine";
+  if (TargetUnderTest() == Target::Aarch64 && std::strcmp(c.fault, "intdiv") == 0) {
+    GTEST_SKIP() << "an integer division by zero gives 0 on aarch64: there is no such fault";
+  }
   // Windows itself tells a stack overflow, where Linux leaves it to be
   // guessed from the address.
-  if (TestingWindowsProgram() && std::strcmp(c.fault, "past_stack") == 0) GTEST_SKIP() << "no guess on Windows";
+  if (TargetUnderTest() == Target::Windows && std::strcmp(c.fault, "past_stack") == 0) {
+    GTEST_SKIP() << "no guess on Windows";
+  }
+  // qemu-user maps the guest's stack among its own mappings: the byte past
+  // its top can be readable.
+  if (TargetUnderTest() == Target::Aarch64 && std::strcmp(c.fault, "past_stack") == 0) {
+    GTEST_SKIP() << "what lies past the stack is qemu-user's";
+  }
   const std::string module = ModuleOf(FaultProbe());
   const std::string message = std::regex_replace(c.message, std::regex("\\{module\\}"), module);
   const std::vector<std::vector<int>> masks = {{}, {SIGFPE, SIGSEGV, SIGBUS, SIGILL, SIGTRAP}};
   for (const std::vector<int>& blocked : masks) {
-    if (TestingWindowsProgram() && !blocked.empty()) continue;
+    if (TargetUnderTest() == Target::Windows && !blocked.empty()) continue;
     SCOPED_TRACE(blocked.empty() ? "no signal blocked" : "fault signals blocked");
     Command command;
     command.program = FaultProbe();
@@ -227,9 +242,11 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, testing::ValuesIn(kFaults),
 // A console interrupt keeps the platform's default action: no report, no
 // end-of-run sequence.
 TEST(FaultProbe, InterruptEndsTheProcessAtOnce) {
-  if (TestingWindowsProgram()) GTEST_SKIP() << "a console interrupt on Windows comes from the console, not a signal";
+  if (TargetUnderTest() == Target::Windows) {
+    GTEST_SKIP() << "a console interrupt on Windows comes from the console, not a signal";
+  }
   Command command;
-  command.program = FAULT_PROBE;
+  command.program = FaultProbe();
   command.argument = "interrupt";
   const Outcome run = RunProgram("", Channel::File, Channel::File, command);
   EXPECT_EQ(run.signal, SIGINT);
@@ -241,14 +258,16 @@ TEST(FaultProbe, InterruptEndsTheProcessAtOnce) {
 // it takes the default action, as an interrupt does, with no report.
 // Windows has no signals that another process could send.
 TEST(FaultSignals, SentFromOutsideTakeTheDefaultAction) {
-  if (TestingWindowsProgram()) GTEST_SKIP() << "no signals on Windows";
+  if (TargetUnderTest() == Target::Windows) GTEST_SKIP() << "no signals on Windows";
   for (const int signal : {SIGSEGV, SIGFPE, SIGILL, SIGTRAP, SIGBUS}) {
     SCOPED_TRACE(strsignal(signal));
     Command command;
     command.once_running = [signal](int pid) { kill(pid, signal); };
     const Outcome run = RunProgram("1\n2\n3\n4\n5\n6\n", Channel::Pipe, Channel::Pipe, command);
     EXPECT_EQ(run.signal, signal);
-    EXPECT_EQ(run.err, "");
+    // qemu-user tells of the signal that ends its guest; the program says
+    // nothing.
+    EXPECT_EQ(std::regex_replace(run.err, std::regex("^qemu: uncaught target signal [^\n]*\n"), ""), "");
   }
 }
 
@@ -256,7 +275,7 @@ TEST(FaultSignals, SentFromOutsideTakeTheDefaultAction) {
 // Linux's EFBIG, after the bytes that fit. Windows has no such limit; a
 // full disk, its nearest kin, is among the stream failures above.
 TEST(FailureReport, WritePastTheFileSizeLimit) {
-  if (TestingWindowsProgram()) GTEST_SKIP() << "no file-size limit on Windows";
+  if (TargetUnderTest() == Target::Windows) GTEST_SKIP() << "no file-size limit on Windows";
   const std::string input = "1\n2\n3\n4\n5\n6\n1\n3\n2\n5\n4\n6\n\n";
   const Outcome unlimited = RunProgram(input);
   Command command;
@@ -270,21 +289,24 @@ TEST(FailureReport, WritePastTheFileSizeLimit) {
       << run.err;
 }
 
-// The dynamic loader that started this test, which starts the program too.
-std::string DynamicLoader() {
-  std::string path;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t, void* data) {
-        for (int i = 0; i < info->dlpi_phnum; ++i) {
-          const ElfW(Phdr)& segment = info->dlpi_phdr[i];
-          if (segment.p_type == PT_INTERP) {
-            *static_cast<std::string*>(data) = reinterpret_cast<const char*>(info->dlpi_addr + segment.p_vaddr);
-          }
-        }
-        return 1;  // the first object is the test itself
-      },
-      &path);
-  return path;
+// The dynamic loader that a program file names (its PT_INTERP); empty for a
+// file that names none.
+std::string DynamicLoaderOf(const char* program) {
+  std::ifstream file(program, std::ios::binary);
+  ElfW(Ehdr) header{};
+  file.read(reinterpret_cast<char*>(&header), sizeof header);
+  for (int i = 0; file && i < header.e_phnum; ++i) {
+    ElfW(Phdr) segment{};
+    file.seekg(static_cast<std::streamoff>(header.e_phoff + i * sizeof segment));
+    file.read(reinterpret_cast<char*>(&segment), sizeof segment);
+    if (file && segment.p_type == PT_INTERP) {
+      std::string path(segment.p_filesz, '\0');
+      file.seekg(static_cast<std::streamoff>(segment.p_offset));
+      file.read(path.data(), static_cast<std::streamsize>(path.size()));
+      return path.substr(0, path.find('\0'));
+    }
+  }
+  return "";
 }
 
 // The module a report names is the file that the program was started from,
@@ -318,10 +340,10 @@ TEST(FailureReport, ModuleIsTheFileTheProgramWasStartedFrom) {
   const std::filesystem::path copy =
       std::filesystem::path(scratch) / std::filesystem::path(ProgramUnderTest()).filename();
   for (const Case& c : cases) {
-    if (TestingWindowsProgram() && c.through_loader) continue;
+    if (TargetUnderTest() == Target::Windows && c.through_loader) continue;
     SCOPED_TRACE(c.name);
     std::filesystem::copy_file(ProgramUnderTest(), copy, std::filesystem::copy_options::overwrite_existing);
-    const std::string loader = DynamicLoader();
+    const std::string loader = TargetSystemFile(DynamicLoaderOf(ProgramUnderTest()));
     Command command;
     command.program = c.through_loader ? loader.c_str() : copy.c_str();
     if (c.through_loader) command.argument = copy.c_str();

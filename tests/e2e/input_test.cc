@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, LineTest, testing::ValuesIn(kLines),
 
 // Wine gives a process a handle even for a standard stream that is not open.
 TEST(StandardStreams, InputNotOpen) {
-  if (TestingWindowsProgram()) GTEST_SKIP() << "no stream is missing under Wine";
+  if (TargetUnderTest() == Target::Windows) GTEST_SKIP() << "no stream is missing under Wine";
   const Outcome run = RunProgram("", Channel::Closed, Channel::File);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, UpToFirstPrompt());
@@ -164,7 +164,7 @@ TEST(StandardStreams, InputNotOpen) {
 }
 
 TEST(StandardStreams, OutputNotOpen) {
-  if (TestingWindowsProgram()) GTEST_SKIP() << "no stream is missing under Wine";
+  if (TargetUnderTest() == Target::Windows) GTEST_SKIP() << "no stream is missing under Wine";
   const Outcome run = RunProgram("1\n", Channel::File, Channel::Closed);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.err.find("I/O error 105"), std::string::npos) << run.err;

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <sstream>
 #include <stdexcept>
 
 namespace e2e {
@@ -72,10 +74,39 @@ void SetInheritance(const Command& command) {
   for (const std::string& entry : command.environment) putenv(const_cast<char*>(entry.c_str()));
 }
 
+// The words of VEKTOR_TARGET_RUNNER, the command that runs the programs of
+// another target; none when it is unset or empty.
+std::vector<std::string> RunnerWords() {
+  const char* runner = std::getenv("VEKTOR_TARGET_RUNNER");
+  std::istringstream text(runner != nullptr ? runner : "");
+  std::vector<std::string> words;
+  for (std::string word; text >> word;) words.push_back(word);
+  return words;
+}
+
+// The command line of one run: the runner's words, then the program and its
+// argument. Made before the fork, since the child may only exec or exit.
+class CommandLine {
+ public:
+  explicit CommandLine(const Command& command) : words_(RunnerWords()) {
+    words_.emplace_back(command.program != nullptr ? command.program : ProgramUnderTest());
+    if (command.argument != nullptr) words_.emplace_back(command.argument);
+    for (std::string& word : words_) argv_.push_back(word.data());
+    argv_.push_back(nullptr);
+  }
+  char* const* argv() const { return argv_.data(); }
+
+ private:
+  std::vector<std::string> words_;
+  std::vector<char*> argv_;
+};
+
 // In the child: puts the descriptors in `sources` (-1: leave closed) on 0, 1
-// and 2, puts the write log on 100, and starts the program. Sources are
-// first moved above 2, so that none is overwritten by another's dup2.
-[[noreturn]] void ExecProgram(const int (&sources)[3], int log_fd, const Command& command = {}) {
+// and 2, puts the write log on 100, and starts the program with `observer`
+// preloaded (none: nullptr). Sources are first moved above 2, so that none
+// is overwritten by another's dup2.
+[[noreturn]] void ExecProgram(const int (&sources)[3], int log_fd, const Command& command, const CommandLine& line,
+                              const char* observer) {
   int high[3];
   for (int i = 0; i < 3; ++i) high[i] = sources[i] >= 0 ? fcntl(sources[i], F_DUPFD, 10) : -1;
   if (dup2(log_fd, 100) < 0) _exit(127);
@@ -96,19 +127,29 @@ void SetInheritance(const Command& command) {
     }
   }
   SetInheritance(command);
-  const char* program = command.program != nullptr ? command.program : ProgramUnderTest();
-  if (TestingWindowsProgram()) {
-    const char* runner = std::getenv("VEKTOR_WINDOWS_RUNNER");
-    if (runner == nullptr) runner = "wine";
-    execlp(runner, runner, program, command.argument, static_cast<char*>(nullptr));
-    _exit(127);
+  if (observer != nullptr) {
+    setenv("LD_PRELOAD", observer, 1);
+    setenv("VEKTOR_WRITE_LOG", "100", 1);
+    // A sanitizer runtime in the program must tolerate the preloaded recorder.
+    setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
   }
-  setenv("LD_PRELOAD", command.observer != nullptr ? command.observer : VEKTOR_WRITE_RECORDER, 1);
-  setenv("VEKTOR_WRITE_LOG", "100", 1);
-  // A sanitizer runtime in the program must tolerate the preloaded recorder.
-  setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
-  execl(program, program, command.argument, static_cast<char*>(nullptr));
+  execvp(line.argv()[0], line.argv());
   _exit(127);
+}
+
+// The observer to preload for `command`, where one can be.
+const char* ObserverOf(const Command& command) {
+  if (!CanObserve()) return nullptr;
+  return command.observer != nullptr ? command.observer : VEKTOR_WRITE_RECORDER;
+}
+
+// The file of the target's that `variable` names, or `own`, this build's,
+// while the programs under test are this build's.
+const char* TargetFile(const char* variable, const char* own) {
+  if (std::getenv("VEKTOR_TARGET_PROGRAM") == nullptr) return own;
+  const char* file = std::getenv(variable);
+  if (file == nullptr) throw std::runtime_error(std::string(variable) + " is not set");
+  return file;
 }
 
 void DecodeStatus(int status, Outcome& outcome) {
@@ -175,16 +216,35 @@ void Pump(std::string_view input, int in_fd, int out_fd, int err_fd, const Comma
 
 }  // namespace
 
-bool TestingWindowsProgram() { return std::getenv("VEKTOR_WINDOWS_PROGRAM") != nullptr; }
-
-const char* ProgramUnderTest() {
-  return TestingWindowsProgram() ? std::getenv("VEKTOR_WINDOWS_PROGRAM") : VEKTOR_PROGRAM;
+Target TargetUnderTest() {
+  static constexpr struct {
+    const char* name;
+    Target target;
+  } kTargets[] = {{"linux", Target::Linux}, {"aarch64", Target::Aarch64}, {"windows", Target::Windows}};
+  const char* name = std::getenv("VEKTOR_TARGET");
+  if (name == nullptr) name = VEKTOR_BUILD_TARGET;
+  for (const auto& t : kTargets) {
+    if (std::strcmp(name, t.name) == 0) return t.target;
+  }
+  throw std::runtime_error(std::string("no such target: ") + name);
 }
 
-const char* FaultProbe() { return TestingWindowsProgram() ? std::getenv("VEKTOR_WINDOWS_FAULT_PROBE") : FAULT_PROBE; }
+const char* ProgramUnderTest() { return TargetFile("VEKTOR_TARGET_PROGRAM", VEKTOR_PROGRAM); }
+
+const char* FaultProbe() { return TargetFile("VEKTOR_TARGET_FAULT_PROBE", FAULT_PROBE); }
+
+bool CanObserve() { return std::getenv("VEKTOR_TARGET_PROGRAM") == nullptr && RunnerWords().empty(); }
+
+std::string TargetSystemFile(const std::string& path) {
+  const std::vector<std::string> words = RunnerWords();
+  for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+    if (words[i] == "-L") return words[i + 1] + path;
+  }
+  return path;
+}
 
 std::string IoErrorPattern(StreamFailure failure) {
-  const bool windows = TestingWindowsProgram();
+  const bool windows = TargetUnderTest() == Target::Windows;
   const char* number = "";
   switch (failure) {
     case StreamFailure::DeviceFull:  // ERROR_DISK_FULL; ENOSPC
@@ -248,9 +308,11 @@ Outcome RunProgram(std::string_view input, Channel in, Channel out, const Comman
   }
   const int log_fd = TempFile();
 
+  const CommandLine line(command);
+  const char* observer = ObserverOf(command);
   const pid_t pid = fork();
   Check(pid >= 0, "fork");
-  if (pid == 0) ExecProgram(child_fds, log_fd, command);
+  if (pid == 0) ExecProgram(child_fds, log_fd, command, line, observer);
   const int err_file = command.error_to_output || command.error_to_pipe ? -1 : child_fds[2];
   for (int i = 0; i < 2; ++i) {
     if (child_fds[i] >= 0 && child_fds[i] != out_file) close(child_fds[i]);
@@ -284,11 +346,13 @@ TerminalSession::TerminalSession(const Command& command) {
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   log_fd_ = TempFile();
   err_fd_ = TempFile();
+  const CommandLine line(command);
+  const char* observer = ObserverOf(command);
   pid_ = fork();
   Check(pid_ >= 0, "fork");
   if (pid_ == 0) {
     setsid();
-    ExecProgram({slave, slave, command.error_to_output ? slave : err_fd_}, log_fd_, command);
+    ExecProgram({slave, slave, command.error_to_output ? slave : err_fd_}, log_fd_, command, line, observer);
   }
   close(slave);
 }

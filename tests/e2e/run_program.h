@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -59,13 +60,32 @@ struct Command {
 Outcome RunProgram(std::string_view input, Channel in = Channel::File, Channel out = Channel::File,
                    const Command& command = {});
 
-// The programs under test: the Linux builds, or the Windows builds when
-// VEKTOR_WINDOWS_PROGRAM names the program and VEKTOR_WINDOWS_FAULT_PROBE
-// the fault probe. Windows programs run through VEKTOR_WINDOWS_RUNNER (wine
-// by default), with no observer preloaded: Outcome::writes stays empty.
-bool TestingWindowsProgram();
+// The target whose programs are under test. By default these are the
+// programs of this build, run directly. VEKTOR_TARGET names another target
+// ("linux", "aarch64", "windows"); VEKTOR_TARGET_PROGRAM and
+// VEKTOR_TARGET_FAULT_PROBE then name its program and fault probe, which run
+// through the command in VEKTOR_TARGET_RUNNER: words separated by blanks,
+// such as "wine" or "qemu-aarch64 -L /usr/aarch64-linux-gnu"; none, or
+// empty, runs them directly.
+enum class Target : std::uint8_t {
+  Linux,    // x86-64 Linux
+  Aarch64,  // aarch64 Linux
+  Windows,  // x86-64 Windows
+};
+Target TargetUnderTest();
 const char* ProgramUnderTest();
 const char* FaultProbe();
+
+// True while the programs under test are those of this build, the only ones
+// into which an observer can be preloaded: a runner such as an emulator is a
+// program of its own, and a preloaded library would go into it. Without an
+// observer Outcome::writes and Outcome::observer_log stay empty.
+bool CanObserve();
+
+// A file of the target's own system, such as its dynamic loader, where this
+// machine holds it: under the root that the runner's "-L ROOT" names, if
+// it names one.
+std::string TargetSystemFile(const std::string& path);
 
 // A failure of a standard stream, which each platform numbers its own way.
 enum class StreamFailure {

@@ -1,17 +1,17 @@
 // A test program that runs one fault under the program's own run-time, as
 // the dialogue would meet it: `fault_probe <fault>`. Before the fault it
 // leaves "pending" in the buffer of standard output, which the report must
-// write first. The faults are made by single machine instructions, so that
-// the C++ code itself stays well defined.
+// write first.
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "console/extended.h"
 #include "console/output.h"
+#include "extended/extended.h"
 #include "failures/run.h"
+#include "tests/faults/machine_faults.h"
 
 // The out-of-memory probe needs a failing malloc, also under the address
 // sanitizer.
@@ -21,8 +21,19 @@ namespace {
 
 const char* fault = "";
 
-volatile long double sink;
+volatile std::uintptr_t sink;
 volatile bool deeper = true;
+
+// Operands that the compiler cannot see, so that the operation runs.
+volatile std::int32_t minus_one = -1;
+volatile std::int32_t zero = 0;
+volatile std::uint16_t large_exponent = 16383 + 13000;
+
+extended::Extended Opaque(std::int32_t value) { return extended::ExtendedFromInteger(value); }
+
+// Keeps a result in memory, so that the operation that makes it is not left
+// out; the x87 raises a pending fault at latest at this store.
+void Keep(const extended::Extended& x) { asm volatile("" : : "m"(x)); }
 
 [[gnu::noinline]] int Recurse(int depth) {
   volatile char frame[1024];
@@ -49,33 +60,30 @@ void Probe() {
   console::WriteText(console::ConsoleOut, "pending", 0);
   console::StatementFlush(console::ConsoleOut);
   if (std::strcmp(fault, "sqrt") == 0) {
-    volatile long double negative = -1;
-    sink = console::Multiply(console::SquareRoot(negative), 2);
+    Keep(extended::Multiply(extended::SquareRoot(Opaque(minus_one)), Opaque(2)));
   } else if (std::strcmp(fault, "divide") == 0) {
-    volatile long double one = 1;
-    volatile long double zero = 0;
-    sink = console::Divide(one, zero);
+    Keep(extended::Divide(Opaque(1), Opaque(zero)));
   } else if (std::strcmp(fault, "overflow") == 0) {
-    volatile long double big = 1e4000L;
-    sink = console::Multiply(big, big);
+    const extended::Extended big = extended::FromParts({false, large_exponent, extended::kIntegerBit});
+    Keep(extended::Multiply(big, big));
   } else if (std::strcmp(fault, "intdiv") == 0) {
-    asm volatile("xor %%ecx, %%ecx\n\tmov $1, %%eax\n\tcltd\n\tidiv %%ecx" ::: "eax", "ecx", "edx");
+    probe::DivideIntegerByZero();
   } else if (std::strcmp(fault, "read") == 0) {
-    asm volatile("movq 0, %%rax" ::: "rax");
+    probe::ReadAddressZero();
   } else if (std::strcmp(fault, "past_stack") == 0) {
-    if (const char* top = PastTheStack()) asm volatile("movb (%0), %%al" ::"r"(top) : "al");
+    if (const char* top = PastTheStack()) probe::ReadByteAt(top);
   } else if (std::strcmp(fault, "write") == 0) {
-    asm volatile("movq $0, 16" ::: "memory");
+    probe::WriteAddressSixteen();
   } else if (std::strcmp(fault, "privileged") == 0) {
-    asm volatile("hlt");
+    probe::ExecutePrivileged();
   } else if (std::strcmp(fault, "illegal") == 0) {
-    asm volatile("ud2");
+    probe::ExecuteIllegal();
   } else if (std::strcmp(fault, "breakpoint") == 0) {
-    asm volatile("int3");
+    probe::Breakpoint();
   } else if (std::strcmp(fault, "stack") == 0) {
-    sink = Recurse(0);
+    sink = static_cast<std::uintptr_t>(Recurse(0));
   } else if (std::strcmp(fault, "memory") == 0) {
-    sink = static_cast<long double>(reinterpret_cast<std::uintptr_t>(::operator new (std::size_t{1} << 62)));
+    sink = reinterpret_cast<std::uintptr_t>(::operator new (std::size_t{1} << 62));
   } else if (std::strcmp(fault, "interrupt") == 0) {
     std::raise(SIGINT);
   }
