@@ -11,7 +11,7 @@
 
 namespace {
 
-using console::Extended;
+using extended::Extended;
 
 // The coefficients of 1024 pairs of vectors with components from -100 to
 // 100, computed as the program computes them.
@@ -33,8 +33,8 @@ std::vector<Extended> Coefficients() {
     const long long a = 6 * sxx - sx * sx;
     const long long b = 6 * syy - sy * sy;
     if (a == 0 || b == 0) continue;
-    const Extended root = console::SquareRoot(console::Multiply(a, b));
-    values.push_back(console::Divide(6 * sxy - sx * sy, root));
+    const Extended root = extended::SquareRoot(extended::Multiply(a, b));
+    values.push_back(extended::Divide(6 * sxy - sx * sy, root));
   }
   return values;
 }

@@ -6,11 +6,12 @@
 #include <optional>
 #include <string_view>
 
+#include "extended/int128.h"
+
 namespace console {
 
-// The widest integer the program writes: exact sums and products of 32-bit
-// components need up to 70 bits.
-__extension__ typedef __int128 Int128;
+// The widest integer the program writes.
+using extended::Int128;
 
 // The decimal text of an integer: a minus sign for a negative value, then
 // the digits without leading zeros ("0" for zero). At most 40 bytes.

@@ -3,9 +3,15 @@
 #include <cstring>
 
 #include "console/decimal_digits.h"
-#include "console/ten_powers.h"
+#include "extended/ten_powers.h"
 
 namespace console {
+
+using extended::Divide;
+using extended::Multiply;
+using extended::TenPowersHigh;
+using extended::TenPowersLow;
+using extended::TenPowersMid;
 
 namespace {
 
@@ -42,7 +48,7 @@ Extended ScaleByPowerOfTen(Extended a, std::int32_t n) {
   if (n == 0) return a;
   const bool multiply = n > 0;
   const std::uint32_t m = multiply ? static_cast<std::uint32_t>(n) : 0u - static_cast<std::uint32_t>(n);
-  if (m >= kPowerLimit) return multiply ? PositiveInfinity() : ExtendedFromInteger(0);
+  if (m >= kPowerLimit) return multiply ? extended::PositiveInfinity() : extended::ExtendedFromInteger(0);
   a = ApplyPower(a, TenPowersLow[m % 32], multiply);
   const std::uint32_t mid = m / 32 % 16;
   if (mid != 0) a = ApplyPower(a, TenPowersMid[mid - 1], multiply);
@@ -56,9 +62,9 @@ ScaledReal DecimalScale(Extended a) {
   // result.scaled × 10^result.exponent is a, up to the rounding of the
   // passes so far; each pass brings the binary exponent nearer to 0..3.
   for (;;) {
-    const ExtendedParts parts = PartsOf(result.scaled);
-    if (ClassOf(parts) == ExtendedClass::Zero) return result;
-    const std::int32_t e = static_cast<std::int32_t>(parts.exponent) - kExponentBias;
+    const extended::ExtendedParts parts = extended::PartsOf(result.scaled);
+    if (extended::ClassOf(parts) == extended::ExtendedClass::Zero) return result;
+    const std::int32_t e = static_cast<std::int32_t>(parts.exponent) - extended::kExponentBias;
     // An arithmetic shift: the floor also for a negative product.
     const std::int32_t k = (e * kLog10Of2Times65536) >> 16;
     if (k == 0) return result;

@@ -8,9 +8,11 @@
 
 #include <cstdint>
 
-#include "console/extended.h"
+#include "extended/extended.h"
 
 namespace console {
+
+using extended::Extended;
 
 // a × 10^n for n > 0, a / 10^-n for n < 0, a itself for n = 0. The power is
 // built from at most three table entries, and a is multiplied or divided by
@@ -41,7 +43,7 @@ struct DigitString {
 
 // The image of s (0 <= s < 16): s × 10^17 rounded to extended and then to
 // an integer, ties to even. It holds the units digit and 17 decimals.
-inline std::uint64_t DigitImage(Extended s) { return RoundToInteger(Multiply(s, 1e17L)); }
+inline std::uint64_t DigitImage(Extended s) { return extended::RoundToInteger(extended::Multiply(s, 1e17L)); }
 
 // The digit string of an image (below 1.6 × 10^18), rounded at D[count],
 // 1 <= count <= 255: the image written as 19 digits, then for count >= 18

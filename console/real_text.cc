@@ -8,6 +8,9 @@
 
 namespace console {
 
+using extended::ExtendedClass;
+using extended::Less;
+
 namespace {
 
 constexpr std::int32_t kMaxDecimals = 216;
@@ -79,9 +82,9 @@ RealText ExponentForm(bool negative, ScaledReal value) {
 }  // namespace
 
 RealText RealToText(Extended x, std::int32_t, std::int32_t decimals) {
-  const Extended magnitude = Magnitude(x);
-  const ExtendedParts parts = PartsOf(x);
-  const ExtendedClass kind = ClassOf(parts);
+  const Extended magnitude = extended::Magnitude(x);
+  const extended::ExtendedParts parts = extended::PartsOf(x);
+  const ExtendedClass kind = extended::ClassOf(parts);
   if (kind == ExtendedClass::NaN) return Literal("Nan");
   if (kind == ExtendedClass::Infinity) return Literal(parts.negative ? "-Inf" : "+Inf");
   if (decimals < 0) return ExponentForm(parts.negative, DecimalScale(magnitude));

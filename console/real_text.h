@@ -28,9 +28,11 @@
 #include <string_view>
 
 #include "console/console_text.h"
-#include "console/extended.h"
+#include "extended/extended.h"
 
 namespace console {
+
+using extended::Extended;
 
 inline constexpr std::size_t kMaxRealText = 255;
 

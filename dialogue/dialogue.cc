@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-#include "console/extended.h"
 #include "console/input.h"
 #include "console/output.h"
 #include "console/real_text.h"
+#include "extended/extended.h"
 #include "failures/check.h"
 #include "platform/platform.h"
 #include "vektor/uvektor.h"
@@ -41,10 +41,10 @@ void WriteCoefficient() {
     console::WriteText(ConsoleOut, vektor::kDivisionByZero.view(), 0);
   } else {
     const Int128 n = vektor::VektorSize * vektor::ScalarProduct(X, Y) - sx * sy;
-    const console::Extended denominator =
-        console::Multiply(console::ExtendedFromInteger(a), console::ExtendedFromInteger(b));
-    const console::Extended root = console::SquareRoot(denominator);
-    console::WriteReal(ConsoleOut, console::Divide(console::ExtendedFromInteger(n), root), 5, 2);
+    const extended::Extended denominator =
+        extended::Multiply(extended::ExtendedFromInteger(a), extended::ExtendedFromInteger(b));
+    const extended::Extended root = extended::SquareRoot(denominator);
+    console::WriteReal(ConsoleOut, extended::Divide(extended::ExtendedFromInteger(n), root), 5, 2);
   }
   console::WriteLineEnd(ConsoleOut);
   CheckIoStatus();

@@ -1,10 +1,9 @@
 #include "failures/fpu.h"
 
+#include "extended/extended.h"
+
 namespace failures {
 
-void ResetFpu() {
-  const std::uint16_t control = DefaultFpuControl;
-  asm volatile("fninit\n\tfldcw %0" : : "m"(control));
-}
+void ResetFpu() { extended::ResetFloatingPoint(DefaultFpuControl); }
 
 }  // namespace failures

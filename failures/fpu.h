@@ -10,8 +10,9 @@ namespace failures {
 // masked; a 64-bit significand; rounding to nearest, ties to even.
 inline constexpr std::uint16_t DefaultFpuControl = 0x1332;
 
-// Reinitialises the floating-point unit, which clears every pending fault,
-// and loads DefaultFpuControl.
+// Reinitialises the x87, which clears every pending fault, and loads
+// DefaultFpuControl. The software model of the extended real computes as
+// under that word always and has no unit to set.
 void ResetFpu();
 
 }  // namespace failures

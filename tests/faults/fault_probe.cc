@@ -7,8 +7,8 @@
 #include <cstring>
 #include <new>
 
-#include "console/extended.h"
 #include "console/output.h"
+#include "extended/extended.h"
 #include "failures/run.h"
 
 // The out-of-memory probe needs a failing malloc, also under the address
@@ -33,14 +33,14 @@ void Probe() {
   console::StatementFlush(console::ConsoleOut);
   if (std::strcmp(fault, "sqrt") == 0) {
     volatile long double negative = -1;
-    sink = console::Multiply(console::SquareRoot(negative), 2);
+    sink = extended::Multiply(extended::SquareRoot(negative), 2);
   } else if (std::strcmp(fault, "divide") == 0) {
     volatile long double one = 1;
     volatile long double zero = 0;
-    sink = console::Divide(one, zero);
+    sink = extended::Divide(one, zero);
   } else if (std::strcmp(fault, "overflow") == 0) {
     volatile long double big = 1e4000L;
-    sink = console::Multiply(big, big);
+    sink = extended::Multiply(big, big);
   } else if (std::strcmp(fault, "intdiv") == 0) {
     asm volatile("xor %%ecx, %%ecx\n\tmov $1, %%eax\n\tcltd\n\tidiv %%ecx" ::: "eax", "ecx", "edx");
   } else if (std::strcmp(fault, "read") == 0) {

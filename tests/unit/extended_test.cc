@@ -1,13 +1,13 @@
-#include "console/extended.h"
+#include "extended/extended.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using console::Extended;
+using extended::Extended;
 
 Extended Bits(std::uint16_t exponent, std::uint64_t significand) {
-  return console::FromParts({false, exponent, significand});
+  return extended::FromParts({false, exponent, significand});
 }
 
 TEST(RoundToInteger, NearestWithTiesToEven) {
@@ -31,7 +31,7 @@ TEST(RoundToInteger, NearestWithTiesToEven) {
       {0xFFFFFFFFFFFFFFFFp0L, 0xFFFFFFFFFFFFFFFF},  // no fraction bits left
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(console::RoundToInteger(c.x), c.rounded) << static_cast<double>(c.x);
+    EXPECT_EQ(extended::RoundToInteger(c.x), c.rounded) << static_cast<double>(c.x);
   }
 }
 

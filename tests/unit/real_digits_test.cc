@@ -8,12 +8,12 @@
 
 namespace {
 
-using console::Extended;
-using console::ExtendedParts;
+using extended::Extended;
+using extended::ExtendedParts;
 __extension__ typedef unsigned __int128 UInt128;
 
 Extended Bits(std::uint16_t exponent, std::uint64_t significand) {
-  return console::FromParts({false, exponent, significand});
+  return extended::FromParts({false, exponent, significand});
 }
 
 std::string Rounded(Extended s, std::int32_t count) {
@@ -116,13 +116,13 @@ TEST(RealDigits, AgreesWithExactIntegerArithmetic) {
   std::feclearexcept(FE_ALL_EXCEPT);
   for (int i = 0; i < 300000; ++i) {
     const std::uint16_t exponent = static_cast<std::uint16_t>(16383 + shift(random));
-    ExtendedParts s{false, exponent, random() | console::kIntegerBit};
+    ExtendedParts s{false, exponent, random() | extended::kIntegerBit};
     switch (i % 3) {
       case 1: {
         // m / 2^18 with m odd: the image is a tie at the integer step.
         const std::uint64_t m = odd_multiple(random) * 2 + 1;
-        const Extended value = console::Multiply(console::ExtendedFromInteger(m), 0x1p-18L);
-        s = console::PartsOf(value);
+        const Extended value = extended::Multiply(extended::ExtendedFromInteger(m), 0x1p-18L);
+        s = extended::PartsOf(value);
         break;
       }
       case 2: {
@@ -135,7 +135,7 @@ TEST(RealDigits, AgreesWithExactIntegerArithmetic) {
       }
     }
     const std::int32_t n = i % 100 == 0 ? 18 + static_cast<std::int32_t>(random() % 238) : count(random);
-    const Extended value = console::FromParts(s);
+    const Extended value = extended::FromParts(s);
     ASSERT_EQ(Rounded(value, n), ExactDigits(s, n))
         << std::hex << s.exponent << " " << s.significand << std::dec << " count " << n;
   }
@@ -153,13 +153,13 @@ TEST(DecimalScale, Table) {
       {16.0L, 1},
       {0.5L, -1},
       {1e20L, 19},                              // scaled to exactly 10
-      {Bits(1, console::kIntegerBit), -4932},   // the smallest normal value
+      {Bits(1, extended::kIntegerBit), -4932},  // the smallest normal value
       {Bits(0, 0x7FFFFFFFFFFFFFFF), -4932},     // the largest subnormal one
       {Bits(0, 1), -4951},                      // the smallest of all
       {Bits(32766, 0xFFFFFFFFFFFFFFFF), 4931},  // the largest, scaled to 11.9
       // 2^16374 is 1.15 × 10^4929, but the estimate of log10(2), kept below
       // it, asks for 10^4928 only and leaves 11.5.
-      {Bits(16383 + 16374, console::kIntegerBit), 4928},
+      {Bits(16383 + 16374, extended::kIntegerBit), 4928},
   };
   std::feclearexcept(FE_ALL_EXCEPT);
   for (const Case& c : cases) {
@@ -179,7 +179,7 @@ TEST(DecimalScale, EveryExponent) {
   std::mt19937_64 random(7);
   std::feclearexcept(FE_ALL_EXCEPT);
   for (std::uint16_t exponent = 0; exponent < 32767; ++exponent) {
-    const std::uint64_t significand = exponent == 0 ? (random() >> 1) | 1 : random() | console::kIntegerBit;
+    const std::uint64_t significand = exponent == 0 ? (random() >> 1) | 1 : random() | extended::kIntegerBit;
     const console::ScaledReal result = console::DecimalScale(Bits(exponent, significand));
     ASSERT_TRUE(result.scaled >= 1 && result.scaled < 16) << exponent;
     ASSERT_TRUE(result.exponent >= -4951 && result.exponent <= 4932) << exponent;
@@ -189,24 +189,24 @@ TEST(DecimalScale, EveryExponent) {
 
 TEST(ScaleByPowerOfTen, ExactPowersAndTheLimit) {
   const Extended subnormal = Bits(0, 12345);
-  EXPECT_EQ(console::PartsOf(console::ScaleByPowerOfTen(subnormal, 0)).significand, 12345u);
+  EXPECT_EQ(extended::PartsOf(console::ScaleByPowerOfTen(subnormal, 0)).significand, 12345u);
   EXPECT_EQ(console::ScaleByPowerOfTen(7.0L, 20), 700000000000000000000.0L);
   EXPECT_EQ(console::ScaleByPowerOfTen(700000000000000000000.0L, -20), 7.0L);
   EXPECT_EQ(console::ScaleByPowerOfTen(3.0L, 27), 3000000000000000000000000000.0L);
   // 10^544 is 10^0 × 10^32 × 10^512, each product rounded on its own.
-  EXPECT_EQ(console::ScaleByPowerOfTen(1.0L, 544), console::Multiply(console::Multiply(1e0L, 1e32L), 1e512L));
+  EXPECT_EQ(console::ScaleByPowerOfTen(1.0L, 544), extended::Multiply(extended::Multiply(1e0L, 1e32L), 1e512L));
   std::feclearexcept(FE_ALL_EXCEPT);
   // From 5120 on, no arithmetic: infinity or zero whatever the value.
   for (const std::int32_t n : {5120, 2147483647}) {
-    const ExtendedParts up = console::PartsOf(console::ScaleByPowerOfTen(-3.0L, n));
-    EXPECT_EQ(console::ClassOf(up), console::ExtendedClass::Infinity);
+    const ExtendedParts up = extended::PartsOf(console::ScaleByPowerOfTen(-3.0L, n));
+    EXPECT_EQ(extended::ClassOf(up), extended::ExtendedClass::Infinity);
     EXPECT_FALSE(up.negative);
-    const ExtendedParts down = console::PartsOf(console::ScaleByPowerOfTen(1e4000L, -n));
-    EXPECT_EQ(console::ClassOf(down), console::ExtendedClass::Zero);
+    const ExtendedParts down = extended::PartsOf(console::ScaleByPowerOfTen(1e4000L, -n));
+    EXPECT_EQ(extended::ClassOf(down), extended::ExtendedClass::Zero);
     EXPECT_FALSE(down.negative);
   }
-  EXPECT_EQ(console::ClassOf(console::PartsOf(console::ScaleByPowerOfTen(1.0L, INT32_MIN))),
-            console::ExtendedClass::Zero);
+  EXPECT_EQ(extended::ClassOf(extended::PartsOf(console::ScaleByPowerOfTen(1.0L, INT32_MIN))),
+            extended::ExtendedClass::Zero);
   EXPECT_EQ(Faults(), 0);
 }
 

@@ -10,24 +10,24 @@
 namespace {
 
 using console::ConsoleOut;
-using console::Extended;
+using extended::Extended;
 namespace memory = platform::memory;
 
 using RealTextTest = ConsoleTest;
 
 Extended Bits(bool negative, std::uint16_t exponent, std::uint64_t significand) {
-  return console::FromParts({negative, exponent, significand});
+  return extended::FromParts({negative, exponent, significand});
 }
 
 Extended Quotient(std::int32_t n, std::int32_t d) {
-  return console::Divide(console::ExtendedFromInteger(n), console::ExtendedFromInteger(d));
+  return extended::Divide(extended::ExtendedFromInteger(n), extended::ExtendedFromInteger(d));
 }
 
 std::string Zeros(std::size_t n) { return std::string(n, '0'); }
 
 // The fields of x, for a failure message: converting a NaN would fault.
 std::string Describe(Extended x) {
-  const console::ExtendedParts parts = console::PartsOf(x);
+  const extended::ExtendedParts parts = extended::PartsOf(x);
   char text[40];
   std::snprintf(text, sizeof text, "%c%04X:%016llX", parts.negative ? '-' : '+', parts.exponent,
                 static_cast<unsigned long long>(parts.significand));

@@ -1,4 +1,4 @@
-#include "console/ten_powers.h"
+#include "extended/ten_powers.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-using console::ExtendedParts;
+using extended::ExtendedParts;
 
 // 5^m as little-endian 32-bit limbs, grown one factor of 5 at a time.
 class PowerOfFive {
@@ -63,9 +63,9 @@ Nearest NearestTo(std::int32_t m, const PowerOfFive& five) {
   return {{false, static_cast<std::uint16_t>(16383 + m + length - 1), top}, !half && !sticky};
 }
 
-void ExpectNearest(console::Extended entry, std::int32_t m, const PowerOfFive& five) {
+void ExpectNearest(extended::Extended entry, std::int32_t m, const PowerOfFive& five) {
   const Nearest nearest = NearestTo(m, five);
-  const ExtendedParts parts = console::PartsOf(entry);
+  const ExtendedParts parts = extended::PartsOf(entry);
   EXPECT_FALSE(parts.negative) << "10^" << m;
   EXPECT_EQ(parts.exponent, nearest.parts.exponent) << "10^" << m;
   EXPECT_EQ(parts.significand, nearest.parts.significand) << "10^" << m;
@@ -77,10 +77,10 @@ TEST(TenPowers, EveryEntryIsTheNearestExtendedReal) {
   PowerOfFive five;
   int checked = 0;
   for (std::int32_t m = 0; m <= 4608; ++m, five.MultiplyByFive()) {
-    const console::Extended* entry = nullptr;
-    if (m < 32) entry = &console::TenPowersLow[m];
-    if (m % 32 == 0 && m > 0 && m < 512) entry = &console::TenPowersMid[m / 32 - 1];
-    if (m % 512 == 0 && m > 0) entry = &console::TenPowersHigh[m / 512 - 1];
+    const extended::Extended* entry = nullptr;
+    if (m < 32) entry = &extended::TenPowersLow[m];
+    if (m % 32 == 0 && m > 0 && m < 512) entry = &extended::TenPowersMid[m / 32 - 1];
+    if (m % 512 == 0 && m > 0) entry = &extended::TenPowersHigh[m / 512 - 1];
     if (entry == nullptr) continue;
     ExpectNearest(*entry, m, five);
     ++checked;
@@ -92,16 +92,16 @@ TEST(TenPowers, EveryEntryIsTheNearestExtendedReal) {
 // model of rounding.
 TEST(TenPowers, SpelledOut) {
   // 10^27 = 5^27 × 2^27, and 5^27 = 7450580596923828125 fits in 63 bits.
-  const ExtendedParts e27 = console::PartsOf(console::TenPowersLow[27]);
+  const ExtendedParts e27 = extended::PartsOf(extended::TenPowersLow[27]);
   EXPECT_EQ(e27.exponent, 16383 + 89);
   EXPECT_EQ(e27.significand, 7450580596923828125ull << 1);
   // 5^28 = 37252902984619140625 has 66 bits: the top 64 are
   // 9313225746154785156 and the two dropped bits are 01, less than a half.
-  const ExtendedParts e28 = console::PartsOf(console::TenPowersLow[28]);
+  const ExtendedParts e28 = extended::PartsOf(extended::TenPowersLow[28]);
   EXPECT_EQ(e28.exponent, 16383 + 93);
   EXPECT_EQ(e28.significand, 9313225746154785156ull);
   // 10^4608 lies between 2^15307 and 2^15308.
-  EXPECT_EQ(console::PartsOf(console::TenPowersHigh[8]).exponent, 16383 + 15307);
+  EXPECT_EQ(extended::PartsOf(extended::TenPowersHigh[8]).exponent, 16383 + 15307);
 }
 
 }  // namespace

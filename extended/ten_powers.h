@@ -8,9 +8,9 @@
 // TenPowersHigh[m div 512 - 1] when their index is not negative.
 #pragma once
 
-#include "console/extended.h"
+#include "extended/extended.h"
 
-namespace console {
+namespace extended {
 
 // 10^m for m = 0 to 31.
 inline constexpr Extended TenPowersLow[32] = {
@@ -25,4 +25,4 @@ inline constexpr Extended TenPowersMid[15] = {1e32L,  1e64L,  1e96L,  1e128L, 1e
 inline constexpr Extended TenPowersHigh[9] = {1e512L,  1e1024L, 1e1536L, 1e2048L, 1e2560L,
                                               1e3072L, 1e3584L, 1e4096L, 1e4608L};
 
-}  // namespace console
+}  // namespace extended
