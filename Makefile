@@ -2,17 +2,23 @@
 # `make test` builds and runs every test: once in a plain build, once under
 # the address and undefined-behaviour sanitizers, and, where MinGW-w64 and
 # Wine are installed, the end-to-end tests on the Windows program under
-# Wine. `make windows` cross-builds the Windows program alone.
+# Wine, and, where emscripten and node are installed, the end-to-end tests
+# on the web program under node and its page in headless Chromium.
+# `make windows` cross-builds the Windows program alone; `make web` builds
+# the web program and its page, `make serve-web` serves them on localhost.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 WINDOWS_BUILD ?= build-windows
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8000
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZERS = input real_text
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all sanitize windows run test test-plain test-sanitize test-windows no-windows-tools fuzz lint install clean
+.PHONY: all sanitize windows web serve-web run test test-plain test-sanitize test-windows no-windows-tools \
+  test-web test-page no-web-tools fuzz lint install clean
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -33,6 +39,22 @@ windows: $(WINDOWS_BUILD)/CMakeCache.txt
 $(WINDOWS_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(WINDOWS_BUILD) --toolchain cmake/mingw-w64-x86_64.cmake -DVEKTOR_WERROR=ON
 
+# The web program and its page: one module that node runs from a shell and
+# the page runs in a browser. The page's terminal comes from the npm
+# packages that package-lock.json pins.
+web: node_modules/.package-lock.json $(WEB_BUILD)/CMakeCache.txt
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+node_modules/.package-lock.json: package.json package-lock.json
+	npm ci --no-audit --no-fund
+
+$(WEB_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(WEB_BUILD) --toolchain cmake/emscripten.cmake -DVEKTOR_WERROR=ON
+
+serve-web: web
+	@echo "vektor: http://localhost:$(WEB_PORT)/vektor.html"
+	cd $(WEB_BUILD) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
 run: all
 	./$(BUILD)/vektor
 
@@ -40,10 +62,17 @@ run: all
 # installs them.
 WINDOWS_TOOLS := $(shell command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null && echo yes)
 
-test: test-plain test-sanitize $(if $(WINDOWS_TOOLS),test-windows,no-windows-tools)
+WEB_TOOLS := $(shell command -v emcc >/dev/null && command -v node >/dev/null && command -v npm >/dev/null && echo yes)
+CHROMIUM := $(shell command -v chromium)
+
+test: test-plain test-sanitize $(if $(WINDOWS_TOOLS),test-windows,no-windows-tools) \
+  $(if $(WEB_TOOLS),test-web $(if $(CHROMIUM),test-page),no-web-tools)
 
 no-windows-tools:
 	@echo "make test: MinGW-w64 or Wine is not installed; the Windows stage did not run"
+
+no-web-tools:
+	@echo "make test: emscripten, node or npm is not installed; the web stage did not run"
 
 test-plain: all
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -55,6 +84,16 @@ test-sanitize: sanitize
 # Wine.
 test-windows: all windows
 	tests/e2e/run_under_wine $(BUILD) $(WINDOWS_BUILD) $(JOBS)
+
+# The end-to-end tests of the plain build, run on the web program under
+# node.
+test-web: all web
+	tests/e2e/run_under_node $(BUILD) $(WEB_BUILD) $(JOBS)
+
+# The page in headless Chromium; its screenshots stay in
+# $(WEB_BUILD)/page-test.
+test-page: web
+	VEKTOR_WEB_BUILD=$(WEB_BUILD) node --test tests/web/page_test.mjs
 
 # Replays the corpus of each fuzz target under the sanitizers, then fuzzes
 # each for FUZZ_SECONDS. New inputs go to a scratch corpus in the build.
@@ -84,4 +123,4 @@ install: all
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) $(WEB_BUILD)

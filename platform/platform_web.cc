@@ -126,6 +126,12 @@ EM_JS(void, vektor_catch_traps, (), {
     Module["terminal"].write(2, line);
     Module["terminal"].exit(1);
   }
+  // A trap before the first read reaches the loader's call of main, which
+  // hands it to quit_; one after it reaches the host as an error.
+  quit_ = function(status, error) {
+    if (error instanceof ExitStatus) throw error;
+    onTrap(error);
+  };
   if (ENVIRONMENT_IS_NODE) {
     process.on("uncaughtException", onTrap);
     process.on("unhandledRejection", onTrap);

@@ -109,7 +109,7 @@ TEST_P(DialogueTest, TranscriptIsExact) {
   EXPECT_EQ(run.out, expected.Bytes());
   EXPECT_EQ(run.err, "");
   // Not a terminal: blocks of exactly 128 bytes, the rest at the end.
-  if (CanObserve()) {
+  if (CanRecordWrites()) {
     EXPECT_EQ(run.writes, expected.BlockSizes());
   }
 }
@@ -222,7 +222,7 @@ TEST(Dialogue, TerminalSeesEachPromptBeforeItsLine) {
   const Outcome run = session.Finish();
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out, expected.Bytes());
-  if (CanObserve()) {
+  if (CanRecordWrites()) {
     EXPECT_EQ(run.writes, expected.StatementSizes());
   }
 }

@@ -38,10 +38,12 @@ std::string BadComponentInput(int bad) {
 }
 
 // The module that a report names for `program`: its file name, as a
-// pattern.
+// pattern. A web program is the module beside its loader.
 std::string ModuleOf(const char* program) {
   const char* slash = std::strrchr(program, '/');
-  return std::regex_replace(slash != nullptr ? slash + 1 : program, std::regex("\\."), "\\.");
+  std::string file = slash != nullptr ? slash + 1 : program;
+  if (TargetUnderTest() == Target::Web && file.ends_with(".js")) file.replace(file.size() - 3, 3, ".wasm");
+  return std::regex_replace(file, std::regex("\\."), "\\.");
 }
 
 // Where the statement that reads a component lies: the start and the end of
@@ -83,27 +85,38 @@ class BadComponentTest : public testing::TestWithParam<Build> {};
 // Every component is read by the same statement, so a bad one is reported
 // at the same offset whichever it is, and that offset lies in the routine
 // that reads them, for a position-independent and a fixed-address build and
-// for the program of another target.
+// for the program of another target. A web module keeps no table of its
+// routines: there the offset differs from that of another statement, the
+// dialogue's first.
 TEST_P(BadComponentTest, SameOffsetForEveryComponent) {
   const Build& build = GetParam();
   if ((build.program == nullptr) == CanObserve()) GTEST_SKIP() << "not a build under test";
   const char* program = build.program != nullptr ? build.program : ProgramUnderTest();
   const std::uintptr_t image_start = build.program != nullptr ? build.image_start : TargetImageStart();
-  const Range entry = EntryRoutine(program);
-  ASSERT_NE(entry.start, entry.end);
+  const bool symbols = build.program != nullptr || TargetUnderTest() != Target::Web;
+  const Range entry = symbols ? EntryRoutine(program) : Range{};
+  if (symbols) {
+    ASSERT_NE(entry.start, entry.end);
+  }
   const std::string module = ModuleOf(program);
+  Command command;
+  command.program = program;
   std::uintptr_t offset = 0;
   for (int bad = 1; bad <= 12; ++bad) {
-    Command command;
-    command.program = program;
     const Outcome run = RunProgram(BadComponentInput(bad), Channel::File, Channel::File, command);
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_TRUE(Matches(run.err, ReportPattern("EInOutError", module, "Invalid numeric input\\."))) << run.err;
     if (bad == 1) offset = ReportedOffset(run.err);
     EXPECT_EQ(ReportedOffset(run.err), offset) << bad;
   }
-  EXPECT_GT(offset + image_start, entry.start);
-  EXPECT_LT(offset + image_start, entry.end);
+  if (symbols) {
+    EXPECT_GT(offset + image_start, entry.start);
+    EXPECT_LT(offset + image_start, entry.end);
+  } else {
+    const Outcome first = RunProgram("", Channel::File, Channel::DevFull, command);
+    EXPECT_NE(ReportedOffset(first.err), 0u) << first.err;
+    EXPECT_NE(ReportedOffset(first.err), offset);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, BadComponentTest,
@@ -148,8 +161,11 @@ TEST(FailureReport, StreamFailures) {
   };
   for (const Case& c : cases) {
     // Wine gives a process a handle even for a standard stream that is not
-    // open.
-    if (TargetUnderTest() == Target::Windows && (c.in == Channel::Closed || c.out == Channel::Closed)) continue;
+    // open, and node opens /dev/null in its place.
+    if (TargetUnderTest() != Target::Linux && TargetUnderTest() != Target::Aarch64 &&
+        (c.in == Channel::Closed || c.out == Channel::Closed)) {
+      continue;
+    }
     const Outcome run = RunProgram(c.input, c.in, c.out);
     EXPECT_EQ(run.signal, 0) << c.name;
     EXPECT_EQ(run.exit_code, 1) << c.name;
@@ -162,21 +178,31 @@ struct FaultCase {
   const char* fault;
   const char* class_name;
   const char* message;  // a pattern; {module} stands for the probe's module
+  // On the web: the engine's message for the trap that ends the run in
+  // place of the report, or why the fault cannot be made there at all.
+  const char* web_trap = nullptr;
+  const char* web_skip = nullptr;
 };
 
 const FaultCase kFaults[] = {
     {"sqrt", "EInvalidOp", "Invalid floating point operation\\."},
     {"divide", "EZeroDivide", "Floating point division by zero\\."},
     {"overflow", "EOverflow", "Floating point overflow\\."},
-    {"intdiv", "EDivByZero", "Division by zero\\."},
+    {"intdiv", "EDivByZero", "Division by zero\\.", "divide by zero"},
+    // A module's memory starts at address zero: on the web the probe reads
+    // and writes beyond its end.
     {"read", "EAccessViolation",
-     "Access violation at address [0-9A-F]{8,16} in module '{module}'\\. Read of address 00000000\\."},
+     "Access violation at address [0-9A-F]{8,16} in module '{module}'\\. Read of address 00000000\\.",
+     "memory access out of bounds"},
     {"write", "EAccessViolation",
-     "Access violation at address [0-9A-F]{8,16} in module '{module}'\\. Write of address 00000010\\."},
-    {"privileged", "EPrivilege", "Privileged instruction\\."},
-    {"illegal", "EExternalException", "External exception C000001D\\."},
-    {"breakpoint", "EExternalException", "External exception 80000003\\."},
-    {"stack", "EStackOverflow", "Stack overflow\\."},
+     "Access violation at address [0-9A-F]{8,16} in module '{module}'\\. Write of address 00000010\\.",
+     "memory access out of bounds"},
+    {"privileged", "EPrivilege", "Privileged instruction\\.", nullptr, "WebAssembly has no privileged instruction"},
+    {"illegal", "EExternalException", "External exception C000001D\\.", "unreachable"},
+    {"breakpoint", "EExternalException", "External exception 80000003\\.", nullptr,
+     "WebAssembly has no breakpoint instruction"},
+    {"stack", "EStackOverflow", "Stack overflow\\.", nullptr,
+     "a module's stack runs into its data unchecked: no fault tells of its overflow"},
     {"memory", "EOutOfMemory", "Out of memory\\."},
 };
 
@@ -189,6 +215,8 @@ TEST_P(FaultTest, ReportedAfterThePendingOutput) {
   // Under Wine the main thread's stack has no guard page: its overflow ends
   // the process at once, with no exception, whatever the stack guarantee.
   if (TargetUnderTest() == Target::Windows && std::strcmp(c.fault, "stack") == 0) GTEST_SKIP() << "not under Wine";
+  const bool web = TargetUnderTest() == Target::Web;
+  if (web && c.web_skip != nullptr) GTEST_SKIP() << c.web_skip;
   const std::string module = ModuleOf(FaultProbe());
   Command command;
   command.program = FaultProbe();
@@ -197,6 +225,11 @@ TEST_P(FaultTest, ReportedAfterThePendingOutput) {
   Outcome run = RunProgram("", Channel::File, Channel::File, command);
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.exit_code, 1);
+  // A trap ends the run with a line of its own; the pending output is lost.
+  if (web && c.web_trap != nullptr) {
+    EXPECT_TRUE(Matches(run.out, "Trap in module " + module + ": " + c.web_trap + "\\.\r\n")) << run.out;
+    return;
+  }
   // The address sanitizer announces each allocation it refuses; that line
   // is the sanitizer's, not the program's.
   run.out =
@@ -214,6 +247,7 @@ TEST(FaultProbe, InterruptEndsTheProcessAtOnce) {
   if (TargetUnderTest() == Target::Windows) {
     GTEST_SKIP() << "a console interrupt on Windows comes from the console, not a signal";
   }
+  if (TargetUnderTest() == Target::Web) GTEST_SKIP() << "a module cannot raise a signal: an interrupt ends node";
   Command command;
   command.program = FaultProbe();
   command.argument = "interrupt";

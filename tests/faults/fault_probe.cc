@@ -1,15 +1,16 @@
 // A test program that runs one fault under the program's own run-time, as
 // the dialogue would meet it: `fault_probe <fault>`. Before the fault it
 // leaves "pending" in the buffer of standard output, which the report must
-// write first. The faults are made by single machine instructions, so that
-// the C++ code itself stays well defined.
+// write first.
 #include <csignal>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "console/output.h"
 #include "extended/extended.h"
 #include "failures/run.h"
+#include "tests/faults/machine_faults.h"
 
 // The out-of-memory probe needs a failing malloc, also under the address
 // sanitizer.
@@ -42,21 +43,22 @@ void Probe() {
     volatile long double big = 1e4000L;
     sink = extended::Multiply(big, big);
   } else if (std::strcmp(fault, "intdiv") == 0) {
-    asm volatile("xor %%ecx, %%ecx\n\tmov $1, %%eax\n\tcltd\n\tidiv %%ecx" ::: "eax", "ecx", "edx");
+    probe::DivideIntegerByZero();
   } else if (std::strcmp(fault, "read") == 0) {
-    asm volatile("movq 0, %%rax" ::: "rax");
+    probe::ReadAddressZero();
   } else if (std::strcmp(fault, "write") == 0) {
-    asm volatile("movq $0, 16" ::: "memory");
+    probe::WriteAddressSixteen();
   } else if (std::strcmp(fault, "privileged") == 0) {
-    asm volatile("hlt");
+    probe::ExecutePrivileged();
   } else if (std::strcmp(fault, "illegal") == 0) {
-    asm volatile("ud2");
+    probe::ExecuteIllegal();
   } else if (std::strcmp(fault, "breakpoint") == 0) {
-    asm volatile("int3");
+    probe::Breakpoint();
   } else if (std::strcmp(fault, "stack") == 0) {
     sink = Recurse(0);
   } else if (std::strcmp(fault, "memory") == 0) {
-    sink = static_cast<long double>(reinterpret_cast<std::uintptr_t>(::operator new (std::size_t{1} << 62)));
+    sink = static_cast<long double>(
+        reinterpret_cast<std::uintptr_t>(::operator new(std::numeric_limits<std::size_t>::max() / 2)));
   } else if (std::strcmp(fault, "interrupt") == 0) {
     std::raise(SIGINT);
   }

@@ -3,6 +3,7 @@
 // Screenshots of both runs go into the build directory, for a person to look
 // at:   VEKTOR_WEB_BUILD=build-web node --test tests/web/page_test.mjs
 import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
 import { readFile, mkdir } from 'node:fs/promises';
 import http from 'node:http';
 import path from 'node:path';
@@ -11,7 +12,15 @@ import { gzipSync } from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 
 const build = path.resolve(process.env.VEKTOR_WEB_BUILD ?? 'build-web');
-const browserPath = process.env.VEKTOR_CHROMIUM ?? '/usr/bin/chromium';
+// The browser: VEKTOR_CHROMIUM, else the first chromium on PATH.
+function findChromium() {
+  if (process.env.VEKTOR_CHROMIUM) return process.env.VEKTOR_CHROMIUM;
+  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
+    const candidate = path.join(dir, 'chromium');
+    if (dir !== '' && existsSync(candidate)) return candidate;
+  }
+  throw new Error('no chromium on PATH; name one in VEKTOR_CHROMIUM');
+}
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
 
 // What the terminal shows for the canonical dialogue, typed line by line:
@@ -59,7 +68,7 @@ before(async () => {
     '--disable-component-update', '--disable-sync'];
   // Chromium refuses to start as root inside its sandbox.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  browser = await puppeteer.launch({ executablePath: browserPath, headless: true, args });
+  browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args });
   page = await browser.newPage();
   page.on('pageerror', (error) => console.log('# page error:', error.message));
   await page.setViewport({ width: 900, height: 860 });
