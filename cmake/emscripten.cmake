@@ -7,3 +7,7 @@ include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 set(VEKTOR_EMSCRIPTEN_ENV ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 set(CMAKE_CXX_COMPILER_LAUNCHER ${VEKTOR_EMSCRIPTEN_ENV})
 set(CMAKE_CXX_LINKER_LAUNCHER ${VEKTOR_EMSCRIPTEN_ENV})
+
+# Optimized, without debugging information, which would travel with the
+# module to every browser.
+set(CMAKE_BUILD_TYPE Release CACHE STRING "The build type")
