@@ -23,4 +23,7 @@ add_link_options(
   # The backend reaches the host directly; no file system is emulated.
   -sFILESYSTEM=0
   # A request that memory cannot meet fails, and the program reports it.
-  -sABORTING_MALLOC=0)
+  -sABORTING_MALLOC=0
+  # PROGRAM.js.symbols: the number and name of each function, by which an
+  # offset in a report is found in the module.
+  --emit-symbol-map)

@@ -11,6 +11,7 @@
 
 #include "tests/e2e/run_program.h"
 #include "tests/e2e/transcript.h"
+#include "tests/e2e/wasm_module.h"
 
 namespace e2e {
 namespace {
@@ -56,6 +57,13 @@ struct Range {
 };
 
 Range EntryRoutine(const char* program) {
+  // A web program: the routine's body in the module beside the loader.
+  const std::string loader = program;
+  if (TargetUnderTest() == Target::Web && loader.ends_with(".js")) {
+    const CodeRange body =
+        WasmRoutine(loader.substr(0, loader.size() - 3) + ".wasm", loader + ".symbols", "vektor::EnterVektor");
+    return {body.start, body.end};
+  }
   const std::string command = std::string("nm -C -n --defined-only ") + program;
   FILE* nm = popen(command.c_str(), "r");
   Range range;
@@ -85,19 +93,14 @@ class BadComponentTest : public testing::TestWithParam<Build> {};
 // Every component is read by the same statement, so a bad one is reported
 // at the same offset whichever it is, and that offset lies in the routine
 // that reads them, for a position-independent and a fixed-address build and
-// for the program of another target. A web module keeps no table of its
-// routines: there the offset differs from that of another statement, the
-// dialogue's first.
+// for the program of another target.
 TEST_P(BadComponentTest, SameOffsetForEveryComponent) {
   const Build& build = GetParam();
   if ((build.program == nullptr) == CanObserve()) GTEST_SKIP() << "not a build under test";
   const char* program = build.program != nullptr ? build.program : ProgramUnderTest();
   const std::uintptr_t image_start = build.program != nullptr ? build.image_start : TargetImageStart();
-  const bool symbols = build.program != nullptr || TargetUnderTest() != Target::Web;
-  const Range entry = symbols ? EntryRoutine(program) : Range{};
-  if (symbols) {
-    ASSERT_NE(entry.start, entry.end);
-  }
+  const Range entry = EntryRoutine(program);
+  ASSERT_NE(entry.start, entry.end);
   const std::string module = ModuleOf(program);
   Command command;
   command.program = program;
@@ -109,14 +112,8 @@ TEST_P(BadComponentTest, SameOffsetForEveryComponent) {
     if (bad == 1) offset = ReportedOffset(run.err);
     EXPECT_EQ(ReportedOffset(run.err), offset) << bad;
   }
-  if (symbols) {
-    EXPECT_GT(offset + image_start, entry.start);
-    EXPECT_LT(offset + image_start, entry.end);
-  } else {
-    const Outcome first = RunProgram("", Channel::File, Channel::DevFull, command);
-    EXPECT_NE(ReportedOffset(first.err), 0u) << first.err;
-    EXPECT_NE(ReportedOffset(first.err), offset);
-  }
+  EXPECT_GT(offset + image_start, entry.start);
+  EXPECT_LT(offset + image_start, entry.end);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, BadComponentTest,
