@@ -162,23 +162,31 @@ test('a bad component ends the run with the report in red and exit code 1; the p
   assert.deepEqual(await screenText(), ['Вектор Х', 'Введите координаты вектора.', '1 - я компонента: ']);
 });
 
-// Not a check: the figures of the README, printed for a person.
+// Not a check: the figures of the README, printed for a person. Each
+// navigation is made in a fresh browser context, with nothing cached.
 test('the page transfers its files and shows the first prompt', async () => {
-  served.clear();
-  const context = await browser.createBrowserContext();
-  const fresh = await context.newPage();
-  await fresh.goto(`${origin}/vektor.html`);
-  await fresh.waitForFunction(() => performance.getEntriesByName('first-prompt').length > 0, { timeout: 10000 });
-  const firstPrompt = await fresh.evaluate(() => performance.getEntriesByName('first-prompt')[0].startTime);
-  await context.close();
+  const times = [];
+  for (let i = 0; i < 7; ++i) {
+    served.clear();
+    const context = await browser.createBrowserContext();
+    const fresh = await context.newPage();
+    await fresh.goto(`${origin}/vektor.html`);
+    await fresh.waitForFunction(() => performance.getEntriesByName('first-prompt').length > 0, { timeout: 10000 });
+    times.push(await fresh.evaluate(() => performance.getEntriesByName('first-prompt')[0].startTime));
+    await context.close();
+  }
   let raw = 0;
   let compressed = 0;
   for (const name of served.keys()) {
     const bytes = await readFile(path.join(build, name));
+    const gzipped = gzipSync(bytes, { level: 9 }).length;
     raw += bytes.length;
-    compressed += gzipSync(bytes, { level: 9 }).length;
-    console.log(`# ${name}: ${bytes.length} bytes, ${gzipSync(bytes, { level: 9 }).length} gzipped`);
+    compressed += gzipped;
+    console.log(`# ${name}: ${bytes.length} bytes, ${gzipped} gzipped`);
   }
-  console.log(`# all: ${raw} bytes, ${compressed} gzipped; first prompt after ${firstPrompt.toFixed(1)} ms`);
+  times.sort((a, b) => a - b);
+  const ms = (t) => t.toFixed(1);
+  console.log(`# all: ${raw} bytes, ${compressed} gzipped`);
+  console.log(`# first prompt after ${ms(times[3])} ms (median of 7; ${ms(times[0])} to ${ms(times[6])})`);
   assert.ok(served.has('vektor.wasm'));
 });
