@@ -116,7 +116,7 @@ $(FUZZ_BUILD)/CMakeCache.txt:
 # The sources are formatted, and the static checks find nothing.
 lint: $(BUILD)/CMakeCache.txt
 	git ls-files '*.cc' '*.h' | xargs clang-format --dry-run -Werror
-	git ls-files 'console/*.cc' 'dialogue/*.cc' 'failures/*.cc' 'platform/platform_posix.cc' 'platform/platform_memory.cc' 'vektor/*.cc' | \
+	git ls-files 'console/*.cc' 'dialogue/*.cc' 'extended/model.cc' 'failures/*.cc' 'platform/platform_posix.cc' 'platform/platform_memory.cc' 'vektor/*.cc' | \
 	  xargs clang-tidy --quiet -p $(BUILD)
 
 install: all

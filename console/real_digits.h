@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "extended/extended.h"
+#include "extended/ten_powers.h"
 
 namespace console {
 
@@ -43,7 +44,9 @@ struct DigitString {
 
 // The image of s (0 <= s < 16): s × 10^17 rounded to extended and then to
 // an integer, ties to even. It holds the units digit and 17 decimals.
-inline std::uint64_t DigitImage(Extended s) { return extended::RoundToInteger(extended::Multiply(s, 1e17L)); }
+inline std::uint64_t DigitImage(Extended s) {
+  return extended::RoundToInteger(extended::Multiply(s, extended::TenPowersLow[17]));
+}
 
 // The digit string of an image (below 1.6 × 10^18), rounded at D[count],
 // 1 <= count <= 255: the image written as 19 digits, then for count >= 18

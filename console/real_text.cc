@@ -5,6 +5,7 @@
 
 #include "console/output.h"
 #include "console/real_digits.h"
+#include "extended/ten_powers.h"
 
 namespace console {
 
@@ -16,7 +17,7 @@ namespace {
 constexpr std::int32_t kMaxDecimals = 216;
 // The largest decimal exponent of the fixed form; 36 is reached at 2^120.
 constexpr std::int32_t kMaxFixedExponent = 35;
-constexpr Extended kTen = 10.0L;
+constexpr Extended kTen = extended::TenPowersLow[1];
 // The significant digits of the exponent form.
 constexpr std::int32_t kExponentFormDigits = 18;
 

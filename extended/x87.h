@@ -82,12 +82,13 @@ constexpr Real FromParts(ExtendedParts parts) {
 // The integer nearest to x, ties to even: the conversion rounds under the
 // control word like every operation here, and the integer goes through
 // memory, where the 80-bit value itself would stall the reads of its fields.
-// x is finite, not negative and below 2^64. From 2^63 on x is an integer
-// already, and it loses its top bit exactly before the signed conversion,
-// which would fault on it.
+// x is finite, not negative and below 2^64. From 2^62 on x is a multiple of
+// one half, and it loses 2^63 exactly before the signed conversion, which
+// would fault on 2^63 and above; 2^63 − 1/2, a tie, rounds to 2^63.
 inline std::uint64_t RoundToInteger(Real x) {
+  constexpr Real kTwoTo62 = 0x1p62L;
   constexpr Real kTwoTo63 = 0x1p63L;
-  const bool top = !Less(x, kTwoTo63);
+  const bool top = !Less(x, kTwoTo62);
   if (top) x -= kTwoTo63;
   std::int64_t rounded;
   asm("fistpll %0" : "=m"(rounded) : "t"(x) : "st");

@@ -27,6 +27,12 @@ struct ProcessExit {
   std::int32_t code;
 };
 
+// What DeliverFault throws for a fault that no handler takes, where the
+// process would end.
+struct UnhandledFault {
+  FaultRecord record;
+};
+
 // Back to a fresh process: no input, all three handles open as character
 // devices, no writes, no failures planned.
 void Reset();

@@ -110,4 +110,10 @@ using FaultHandler = void (*)(const FaultRecord& record);
 void InstallFaultHandler(FaultHandler handler);
 void RemoveFaultHandler();
 
+// Delivers an arithmetic fault that software found, as the processor would
+// have raised it: to the installed handler and, when there is none or it
+// leaves the fault, to the platform's default action for such a fault,
+// which ends the process.
+[[noreturn]] void DeliverFault(const FaultRecord& record);
+
 }  // namespace platform

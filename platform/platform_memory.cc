@@ -160,4 +160,9 @@ bool FindModule(const void*, ModuleInfo* module) {
 void InstallFaultHandler(FaultHandler handler) { state.fault_handler = handler; }
 void RemoveFaultHandler() { state.fault_handler = nullptr; }
 
+void DeliverFault(const FaultRecord& record) {
+  memory::RaiseFault(record);
+  throw memory::UnhandledFault{record};
+}
+
 }  // namespace platform

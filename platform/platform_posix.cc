@@ -280,4 +280,17 @@ void InstallFaultHandler(FaultHandler handler) {
 // default action, so that removing costs no system call.
 void RemoveFaultHandler() { fault_handler = nullptr; }
 
+// Not handled: the default action of SIGFPE, as for the processor's own
+// fault, which is never blocked either.
+void DeliverFault(const FaultRecord& record) {
+  if (fault_handler != nullptr) fault_handler(record);
+  SetDefaultAction(SIGFPE);
+  sigset_t fpe;
+  sigemptyset(&fpe);
+  sigaddset(&fpe, SIGFPE);
+  sigprocmask(SIG_UNBLOCK, &fpe, nullptr);
+  raise(SIGFPE);
+  _exit(128 + SIGFPE);  // not reached: the signal ends the process
+}
+
 }  // namespace platform

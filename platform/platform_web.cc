@@ -169,6 +169,11 @@ EM_JS(void*, emscripten_return_address, (int level), {
   return offset ? Number(offset[1]) : 0;
 });
 
+// A fault that no handler takes ends the run as a trap does.
+EM_JS(void, vektor_unhandled_fault, (unsigned code), {
+  throw new WebAssembly.RuntimeError("fault " + code.toString(16).toUpperCase() + " unhandled");
+});
+
 EM_JS(int, vektor_module_name, (char* name, int capacity), {
   var file = (typeof wasmBinaryFile === "string" ? wasmBinaryFile : "vektor.wasm").split("/").pop();
   return stringToUTF8(file.split("?")[0], name, capacity);
@@ -333,7 +338,15 @@ constinit FaultHandler fault_handler = nullptr;
 
 }  // namespace
 
+// The only faults are those that the software model of the extended real
+// finds; the module cannot catch its traps.
 void InstallFaultHandler(FaultHandler handler) { fault_handler = handler; }
 void RemoveFaultHandler() { fault_handler = nullptr; }
+
+void DeliverFault(const FaultRecord& record) {
+  if (fault_handler != nullptr) fault_handler(record);
+  vektor_unhandled_fault(record.code);
+  __builtin_trap();  // not reached: the host does not come back
+}
 
 }  // namespace platform

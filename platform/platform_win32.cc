@@ -152,4 +152,12 @@ void RemoveFaultHandler() {
   fault_handler = nullptr;
 }
 
+// Not handled: the exception, raised for real, goes the way of every
+// unhandled one and ends the process with its code.
+void DeliverFault(const FaultRecord& record) {
+  if (fault_handler != nullptr) fault_handler(record);
+  ::RaiseException(record.code, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+  ::ExitProcess(record.code);  // not reached
+}
+
 }  // namespace platform

@@ -20,8 +20,19 @@ namespace {
 
 const char* fault = "";
 
-volatile long double sink;
+volatile std::uintptr_t sink;
 volatile bool deeper = true;
+
+// Operands that the compiler cannot see, so that the operation runs.
+volatile std::int32_t minus_one = -1;
+volatile std::int32_t zero = 0;
+volatile std::uint16_t large_exponent = 16383 + 13000;
+
+extended::Extended Opaque(std::int32_t value) { return extended::ExtendedFromInteger(value); }
+
+// Keeps a result in memory, so that the operation that makes it is not left
+// out; the x87 raises a pending fault at latest at this store.
+void Keep(const extended::Extended& x) { asm volatile("" : : "m"(x)); }
 
 [[gnu::noinline]] int Recurse(int depth) {
   volatile char frame[1024];
@@ -33,15 +44,12 @@ void Probe() {
   console::WriteText(console::ConsoleOut, "pending", 0);
   console::StatementFlush(console::ConsoleOut);
   if (std::strcmp(fault, "sqrt") == 0) {
-    volatile long double negative = -1;
-    sink = extended::Multiply(extended::SquareRoot(negative), 2);
+    Keep(extended::Multiply(extended::SquareRoot(Opaque(minus_one)), Opaque(2)));
   } else if (std::strcmp(fault, "divide") == 0) {
-    volatile long double one = 1;
-    volatile long double zero = 0;
-    sink = extended::Divide(one, zero);
+    Keep(extended::Divide(Opaque(1), Opaque(zero)));
   } else if (std::strcmp(fault, "overflow") == 0) {
-    volatile long double big = 1e4000L;
-    sink = extended::Multiply(big, big);
+    const extended::Extended big = extended::FromParts({false, large_exponent, extended::kIntegerBit});
+    Keep(extended::Multiply(big, big));
   } else if (std::strcmp(fault, "intdiv") == 0) {
     probe::DivideIntegerByZero();
   } else if (std::strcmp(fault, "read") == 0) {
@@ -55,10 +63,11 @@ void Probe() {
   } else if (std::strcmp(fault, "breakpoint") == 0) {
     probe::Breakpoint();
   } else if (std::strcmp(fault, "stack") == 0) {
-    sink = Recurse(0);
+    sink = static_cast<std::uintptr_t>(Recurse(0));
   } else if (std::strcmp(fault, "memory") == 0) {
-    sink = static_cast<long double>(
-        reinterpret_cast<std::uintptr_t>(::operator new(std::numeric_limits<std::size_t>::max() / 2)));
+    // Half the address space: more than any allocator gives, on a 32-bit
+    // target too.
+    sink = reinterpret_cast<std::uintptr_t>(::operator new(std::numeric_limits<std::size_t>::max() / 2));
   } else if (std::strcmp(fault, "interrupt") == 0) {
     std::raise(SIGINT);
   }

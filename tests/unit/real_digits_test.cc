@@ -6,15 +6,28 @@
 #include <random>
 #include <string>
 
+#include "extended/ten_powers.h"
+#include "tests/unit/extended_values.h"
+
 namespace {
 
 using extended::Extended;
 using extended::ExtendedParts;
+using extended::Int128;
+using test_values::Integer;
+using test_values::Quotient;
 __extension__ typedef unsigned __int128 UInt128;
 
 Extended Bits(std::uint16_t exponent, std::uint64_t significand) {
-  return extended::FromParts({false, exponent, significand});
+  return test_values::Bits(false, exponent, significand);
 }
+
+constexpr Int128 kTenTo20 = Int128{10000000000} * 10000000000;
+
+// 1 <= s < 16, the range of a scaled value.
+bool InScaledRange(Extended s) { return !extended::Less(s, Integer(1)) && extended::Less(s, Integer(16)); }
+
+ExtendedParts Fields(Extended x) { return extended::PartsOf(x); }
 
 std::string Rounded(Extended s, std::int32_t count) {
   return std::string(console::RealDigits(s, count).digits, static_cast<std::size_t>(count) + 1);
@@ -31,17 +44,17 @@ TEST(RealDigits, Table) {
   };
   const Case cases[] = {
       // The image is 12500000000000000: D[4] = "5" rounds up, D[3] = "2" not.
-      {0.125L, 3, "0013"},
-      {0.125L, 2, "001"},
+      {Quotient(1, 8), 3, "0013"},
+      {Quotient(1, 8), 2, "001"},
       // The image 12449999999999999: only D[4] = "4" decides, not the nines.
-      {0.12449999999999999L, 3, "0012"},
+      {Quotient(12449999999999999, 100000000000000000), 3, "0012"},
       // A carry through every digit into D[0].
-      {9.9999L, 4, "10000"},
-      {0.96L, 1, "01"},
-      {0.0L, 1, "00"},
+      {Quotient(99999, 10000), 4, "10000"},
+      {Quotient(96, 100), 1, "01"},
+      {Integer(0), 1, "00"},
       // From count 18 on: the 19 image digits, then zeros, unrounded.
-      {0.987654321987654321L, 18, "0098765432198765432"},
-      {0.5L, 22, "005" + std::string(20, '0')},
+      {Quotient(987654321987654321, 1000000000000000000), 18, "0098765432198765432"},
+      {Quotient(1, 2), 22, "005" + std::string(20, '0')},
       // s × 10^17 = m × 5^17 / 2 for s = m / 2^18: a tie at the integer
       // step, which goes to even: 381469726562.5 and 1144409179687.5.
       {Bits(16383 - 18, 1ull << 63), 18, "0000000381469726562"},
@@ -50,11 +63,11 @@ TEST(RealDigits, Table) {
       // 1.6 × 10^18.
       {Bits(16386, 0x9FFFFFFFFFFFFFFF), 18, "1000000000000000000"},
       {Bits(16386, 0xFFFFFFFFFFFFFFFF), 1, "16"},
-      {15.5L, 1, "16"},
-      {10.0L, 255, "1" + std::string(255, '0')},
+      {Quotient(31, 2), 1, "16"},
+      {Integer(10), 255, "1" + std::string(255, '0')},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Rounded(c.s, c.count), c.digits) << static_cast<double>(c.s) << " count " << c.count;
+    EXPECT_EQ(Rounded(c.s, c.count), c.digits) << test_values::Describe(c.s) << " count " << c.count;
   }
 }
 
@@ -121,7 +134,7 @@ TEST(RealDigits, AgreesWithExactIntegerArithmetic) {
       case 1: {
         // m / 2^18 with m odd: the image is a tie at the integer step.
         const std::uint64_t m = odd_multiple(random) * 2 + 1;
-        const Extended value = extended::Multiply(extended::ExtendedFromInteger(m), 0x1p-18L);
+        const Extended value = extended::Multiply(Integer(m), Bits(16383 - 18, extended::kIntegerBit));
         s = extended::PartsOf(value);
         break;
       }
@@ -148,11 +161,11 @@ TEST(DecimalScale, Table) {
     std::int32_t exponent;
   };
   const Case cases[] = {
-      {1.0L, 0},
-      {15.75L, 0},
-      {16.0L, 1},
-      {0.5L, -1},
-      {1e20L, 19},                              // scaled to exactly 10
+      {Integer(1), 0},
+      {Quotient(63, 4), 0},
+      {Integer(16), 1},
+      {Quotient(1, 2), -1},
+      {Integer(kTenTo20), 19},                  // scaled to exactly 10
       {Bits(1, extended::kIntegerBit), -4932},  // the smallest normal value
       {Bits(0, 0x7FFFFFFFFFFFFFFF), -4932},     // the largest subnormal one
       {Bits(0, 1), -4951},                      // the smallest of all
@@ -164,12 +177,12 @@ TEST(DecimalScale, Table) {
   std::feclearexcept(FE_ALL_EXCEPT);
   for (const Case& c : cases) {
     const console::ScaledReal result = console::DecimalScale(c.a);
-    EXPECT_EQ(result.exponent, c.exponent) << static_cast<double>(c.a);
-    EXPECT_TRUE(result.scaled >= 1 && result.scaled < 16) << static_cast<double>(c.a);
+    EXPECT_EQ(result.exponent, c.exponent) << test_values::Describe(c.a);
+    EXPECT_TRUE(InScaledRange(result.scaled)) << test_values::Describe(c.a);
   }
-  EXPECT_EQ(console::DecimalScale(1e20L).scaled, 10);
-  const console::ScaledReal zero = console::DecimalScale(0.0L);
-  EXPECT_EQ(zero.scaled, 0);
+  EXPECT_EQ(Fields(console::DecimalScale(Integer(kTenTo20)).scaled), Fields(Integer(10)));
+  const console::ScaledReal zero = console::DecimalScale(Integer(0));
+  EXPECT_EQ(Fields(zero.scaled), Fields(Integer(0)));
   EXPECT_EQ(zero.exponent, 0);
   EXPECT_EQ(Faults(), 0);
 }
@@ -181,7 +194,7 @@ TEST(DecimalScale, EveryExponent) {
   for (std::uint16_t exponent = 0; exponent < 32767; ++exponent) {
     const std::uint64_t significand = exponent == 0 ? (random() >> 1) | 1 : random() | extended::kIntegerBit;
     const console::ScaledReal result = console::DecimalScale(Bits(exponent, significand));
-    ASSERT_TRUE(result.scaled >= 1 && result.scaled < 16) << exponent;
+    ASSERT_TRUE(InScaledRange(result.scaled)) << exponent;
     ASSERT_TRUE(result.exponent >= -4951 && result.exponent <= 4932) << exponent;
   }
   EXPECT_EQ(Faults(), 0);
@@ -190,22 +203,26 @@ TEST(DecimalScale, EveryExponent) {
 TEST(ScaleByPowerOfTen, ExactPowersAndTheLimit) {
   const Extended subnormal = Bits(0, 12345);
   EXPECT_EQ(extended::PartsOf(console::ScaleByPowerOfTen(subnormal, 0)).significand, 12345u);
-  EXPECT_EQ(console::ScaleByPowerOfTen(7.0L, 20), 700000000000000000000.0L);
-  EXPECT_EQ(console::ScaleByPowerOfTen(700000000000000000000.0L, -20), 7.0L);
-  EXPECT_EQ(console::ScaleByPowerOfTen(3.0L, 27), 3000000000000000000000000000.0L);
+  EXPECT_EQ(Fields(console::ScaleByPowerOfTen(Integer(7), 20)), Fields(Integer(7 * kTenTo20)));
+  EXPECT_EQ(Fields(console::ScaleByPowerOfTen(Integer(7 * kTenTo20), -20)), Fields(Integer(7)));
+  // 3 × 10^27 needs 65 bits: the one product rounds as the conversion does.
+  EXPECT_EQ(Fields(console::ScaleByPowerOfTen(Integer(3), 27)), Fields(Integer(3 * kTenTo20 * 10000000)));
   // 10^544 is 10^0 × 10^32 × 10^512, each product rounded on its own.
-  EXPECT_EQ(console::ScaleByPowerOfTen(1.0L, 544), extended::Multiply(extended::Multiply(1e0L, 1e32L), 1e512L));
+  EXPECT_EQ(Fields(console::ScaleByPowerOfTen(Integer(1), 544)),
+            Fields(extended::Multiply(extended::Multiply(extended::TenPowersLow[0], extended::TenPowersMid[0]),
+                                      extended::TenPowersHigh[0])));
   std::feclearexcept(FE_ALL_EXCEPT);
   // From 5120 on, no arithmetic: infinity or zero whatever the value.
   for (const std::int32_t n : {5120, 2147483647}) {
-    const ExtendedParts up = extended::PartsOf(console::ScaleByPowerOfTen(-3.0L, n));
+    const ExtendedParts up = extended::PartsOf(console::ScaleByPowerOfTen(Integer(-3), n));
     EXPECT_EQ(extended::ClassOf(up), extended::ExtendedClass::Infinity);
     EXPECT_FALSE(up.negative);
-    const ExtendedParts down = extended::PartsOf(console::ScaleByPowerOfTen(1e4000L, -n));
+    const ExtendedParts down =
+        extended::PartsOf(console::ScaleByPowerOfTen(Bits(16383 + 13287, extended::kIntegerBit), -n));
     EXPECT_EQ(extended::ClassOf(down), extended::ExtendedClass::Zero);
     EXPECT_FALSE(down.negative);
   }
-  EXPECT_EQ(extended::ClassOf(extended::PartsOf(console::ScaleByPowerOfTen(1.0L, INT32_MIN))),
+  EXPECT_EQ(extended::ClassOf(extended::PartsOf(console::ScaleByPowerOfTen(Integer(1), INT32_MIN))),
             extended::ExtendedClass::Zero);
   EXPECT_EQ(Faults(), 0);
 }
