@@ -24,6 +24,10 @@ add_link_options(
   -sFILESYSTEM=0
   # A request that memory cannot meet fails, and the program reports it.
   -sABORTING_MALLOC=0
+  # A failure is placed by the return address of the call that raised it:
+  # a function called from one place only must not be inlined there, as
+  # binaryen does by default.
+  -sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=0
   # PROGRAM.js.symbols: the number and name of each function, by which an
   # offset in a report is found in the module.
   --emit-symbol-map)

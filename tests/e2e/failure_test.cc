@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <regex>
+#include <set>
 #include <string>
 
 #include "tests/e2e/run_program.h"
@@ -237,6 +238,20 @@ TEST_P(FaultTest, ReportedAfterThePendingOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, testing::ValuesIn(kFaults),
                          [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.fault); });
+
+// Each fault is placed where it happens: three operations of the probe, three
+// offsets.
+TEST(FaultProbe, FaultsOfDifferentOperationsAtDifferentPlaces) {
+  std::set<std::uintptr_t> offsets;
+  for (const char* fault : {"sqrt", "divide", "overflow"}) {
+    Command command;
+    command.program = FaultProbe();
+    command.argument = fault;
+    offsets.insert(ReportedOffset(RunProgram("", Channel::File, Channel::File, command).err));
+  }
+  EXPECT_EQ(offsets.size(), 3u);
+  EXPECT_EQ(offsets.count(0), 0u);
+}
 
 // A console interrupt keeps the platform's default action: no report, no
 // end-of-run sequence.
