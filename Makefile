@@ -18,7 +18,7 @@ CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all sanitize windows web serve-web run test test-plain test-sanitize test-windows no-windows-tools \
-  test-web test-page no-web-tools fuzz lint install clean
+  test-web test-page no-web-tools no-page-tools fuzz lint install clean
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -66,13 +66,16 @@ WEB_TOOLS := $(shell command -v emcc >/dev/null && command -v node >/dev/null &&
 CHROMIUM := $(shell command -v chromium)
 
 test: test-plain test-sanitize $(if $(WINDOWS_TOOLS),test-windows,no-windows-tools) \
-  $(if $(WEB_TOOLS),test-web $(if $(CHROMIUM),test-page),no-web-tools)
+  $(if $(WEB_TOOLS),test-web $(if $(CHROMIUM),test-page,no-page-tools),no-web-tools)
 
 no-windows-tools:
 	@echo "make test: MinGW-w64 or Wine is not installed; the Windows stage did not run"
 
 no-web-tools:
 	@echo "make test: emscripten, node or npm is not installed; the web stage did not run"
+
+no-page-tools:
+	@echo "make test: chromium is not installed; the page test did not run"
 
 test-plain: all
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
