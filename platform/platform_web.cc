@@ -13,8 +13,6 @@
 // literal on their way into the module's loader.
 #include <emscripten.h>
 
-#include <cstring>
-
 #include "platform/platform.h"
 
 // The bodies below are JavaScript.
@@ -111,7 +109,9 @@ EM_JS(void, vektor_exit, (int code), {
 // it catches. It ends the run with one plain line on standard error and
 // exit code 1; what standard output still held is lost.
 EM_JS(void, vektor_catch_traps, (), {
-  var name = (typeof wasmBinaryFile === "string" ? wasmBinaryFile : "vektor.wasm").split("/").pop();
+  // The module's file name, without its directory or any query.
+  var file = typeof wasmBinaryFile === "string" ? wasmBinaryFile : "vektor.wasm";
+  var name = Module["moduleName"] = file.split("/").pop().split("?")[0];
   function onTrap(error) {
     Module["ended"] = true;
     var what = error && error.message ? error.message : String(error);
@@ -174,9 +174,9 @@ EM_JS(void, vektor_unhandled_fault, (unsigned code), {
   throw new WebAssembly.RuntimeError("fault " + code.toString(16).toUpperCase() + " unhandled");
 });
 
+// The name that vektor_catch_traps found at the start of the run.
 EM_JS(int, vektor_module_name, (char* name, int capacity), {
-  var file = (typeof wasmBinaryFile === "string" ? wasmBinaryFile : "vektor.wasm").split("/").pop();
-  return stringToUTF8(file.split("?")[0], name, capacity);
+  return stringToUTF8(Module["moduleName"] || "vektor.wasm", name, capacity);
 });
 
 // clang-format on
