@@ -1,6 +1,7 @@
 # Thin wrapper over CMake: `make run` builds and starts the program,
 # `make test` builds and runs every test: once in a plain build, once under
-# the address and undefined-behaviour sanitizers, and, where MinGW-w64 and
+# the address and undefined-behaviour sanitizers, once with the software
+# model of the extended real in place of the x87, and, where MinGW-w64 and
 # Wine are installed, the end-to-end tests on the Windows program under
 # Wine, and, where emscripten and node are installed, the end-to-end tests
 # on the web program under node and its page in headless Chromium.
@@ -8,6 +9,7 @@
 # the web program and its page, `make serve-web` serves them on localhost.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+MODEL_BUILD ?= build-model
 WINDOWS_BUILD ?= build-windows
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8000
@@ -17,8 +19,8 @@ FUZZERS = input real_text
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all sanitize windows web serve-web run test test-plain test-sanitize test-windows no-windows-tools \
-  test-web test-page no-web-tools no-page-tools fuzz lint install clean
+.PHONY: all sanitize model windows web serve-web run test test-plain test-sanitize test-model test-windows \
+  no-windows-tools test-web test-page no-web-tools no-page-tools fuzz lint install clean
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -31,6 +33,14 @@ sanitize: $(SANITIZE_BUILD)/CMakeCache.txt
 
 $(SANITIZE_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(SANITIZE_BUILD) -DVEKTOR_WERROR=ON -DVEKTOR_SANITIZE=ON $(CMAKE_FLAGS)
+
+# The program with the software model of the extended real, as on a target
+# without the x87.
+model: $(MODEL_BUILD)/CMakeCache.txt
+	cmake --build $(MODEL_BUILD) -j $(JOBS)
+
+$(MODEL_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(MODEL_BUILD) -DVEKTOR_WERROR=ON -DVEKTOR_SOFTWARE_EXTENDED=ON $(CMAKE_FLAGS)
 
 # The Windows program, cross-built with MinGW-w64.
 windows: $(WINDOWS_BUILD)/CMakeCache.txt
@@ -65,7 +75,7 @@ WINDOWS_TOOLS := $(shell command -v x86_64-w64-mingw32-g++-posix >/dev/null && c
 WEB_TOOLS := $(shell command -v emcc >/dev/null && command -v node >/dev/null && command -v npm >/dev/null && echo yes)
 CHROMIUM := $(shell command -v chromium)
 
-test: test-plain test-sanitize $(if $(WINDOWS_TOOLS),test-windows,no-windows-tools) \
+test: test-plain test-sanitize test-model $(if $(WINDOWS_TOOLS),test-windows,no-windows-tools) \
   $(if $(WEB_TOOLS),test-web $(if $(CHROMIUM),test-page,no-page-tools),no-web-tools)
 
 no-windows-tools:
@@ -82,6 +92,9 @@ test-plain: all
 
 test-sanitize: sanitize
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+test-model: model
+	ctest --test-dir $(MODEL_BUILD) --output-on-failure -j $(JOBS)
 
 # The end-to-end tests of the plain build, run on the Windows program under
 # Wine.
@@ -117,13 +130,14 @@ $(FUZZ_BUILD)/CMakeCache.txt:
 	  -DVEKTOR_TESTS=OFF -DVEKTOR_WERROR=ON
 
 # The sources are formatted, and the static checks find nothing.
-lint: $(BUILD)/CMakeCache.txt
+lint: $(BUILD)/CMakeCache.txt $(MODEL_BUILD)/CMakeCache.txt
 	git ls-files '*.cc' '*.h' | xargs clang-format --dry-run -Werror
 	git ls-files 'console/*.cc' 'dialogue/*.cc' 'extended/model.cc' 'failures/*.cc' 'platform/platform_posix.cc' 'platform/platform_memory.cc' 'vektor/*.cc' | \
 	  xargs clang-tidy --quiet -p $(BUILD)
+	clang-tidy --quiet -p $(MODEL_BUILD) extended/model_form.cc
 
 install: all
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(MODEL_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) $(WEB_BUILD)

@@ -1,0 +1,255 @@
+// Operands for holding the software model of the extended real against
+// another account of the same arithmetic: 80-bit patterns of every class,
+// and pairs whose product or quotient is exact, lands on a tie or lands
+// next to the overflow and underflow thresholds.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <utility>
+
+#include "extended/int128.h"
+#include "extended/parts.h"
+
+namespace operands {
+
+using extended::ExtendedParts;
+using extended::Int128;
+using extended::kIntegerBit;
+
+// The number of cases per operation and the seed of their operands:
+// VEKTOR_DIFFERENTIAL_RUNS and VEKTOR_DIFFERENTIAL_SEED, for a long run, or
+// the fallbacks.
+inline long RunsPerOperation(long fallback) {
+  const char* runs = std::getenv("VEKTOR_DIFFERENTIAL_RUNS");
+  return runs != nullptr ? std::strtol(runs, nullptr, 10) : fallback;
+}
+
+inline std::uint64_t Seed(std::uint64_t fallback) {
+  const char* seed = std::getenv("VEKTOR_DIFFERENTIAL_SEED");
+  return seed != nullptr ? std::strtoull(seed, nullptr, 10) : fallback;
+}
+
+class Source {
+ public:
+  explicit Source(std::uint64_t seed) : random_(seed) {}
+
+  // One operand of a class picked at random, with a random sign.
+  ExtendedParts Any() {
+    ExtendedParts x{Bit(), 0, 0};
+    switch (Below(16)) {
+      case 0:
+      case 1:
+      case 2:
+      case 3:
+      case 4:
+      case 5:  // normal
+        x.exponent = static_cast<std::uint16_t>(1 + Below(32766));
+        x.significand = Word() | kIntegerBit;
+        break;
+      case 6:  // normal, next to either end of the range or near 1
+        x.exponent = static_cast<std::uint16_t>(Pick({1, 32727, 16363}) + Below(40));
+        x.significand = Word() | kIntegerBit;
+        break;
+      case 7:  // subnormal
+        x.significand = (Word() >> (1 + Below(63))) | 1;
+        break;
+      case 8:  // pseudo-denormal
+        x.significand = Word() | kIntegerBit;
+        break;
+      case 9:  // zero
+        break;
+      case 10:  // infinity
+        x.exponent = extended::kExponentAllOnes;
+        x.significand = kIntegerBit;
+        break;
+      case 11:  // quiet NaN
+        x.exponent = extended::kExponentAllOnes;
+        x.significand = Word() | kIntegerBit | kQuietBit;
+        break;
+      case 12:  // signalling NaN
+        x.exponent = extended::kExponentAllOnes;
+        x.significand = ((Word() & ~kQuietBit) | kIntegerBit | (Bit() ? 1 : 0));
+        if (x.significand == kIntegerBit) x.significand |= 1;
+        break;
+      case 13:  // unsupported: the integer bit clear above the zero field
+        x.exponent = static_cast<std::uint16_t>(1 + Below(32767));
+        x.significand = Word() & ~kIntegerBit;
+        break;
+      case 14:  // a short significand near 1, for exact results and ties
+        x.exponent = static_cast<std::uint16_t>(16383 - 20 + Below(40));
+        x.significand = Short(1 + static_cast<int>(Below(64)));
+        break;
+      default:  // any 80 bits
+        x.negative = Bit();
+        x.exponent = static_cast<std::uint16_t>(Below(32768));
+        x.significand = Word();
+    }
+    return x;
+  }
+
+  std::pair<ExtendedParts, ExtendedParts> ProductOperands() {
+    switch (Below(5)) {
+      case 0: return {Any(), Any()};
+      case 1: return Tie(/*quotient=*/false);
+      case 2: return Landing(false, 32766, 4);  // next to the overflow threshold
+      case 3: return Landing(false, -32, 40);   // subnormal, or below
+      default: return Landing(false, static_cast<std::int32_t>(Below(32766)), 1);
+    }
+  }
+
+  std::pair<ExtendedParts, ExtendedParts> QuotientOperands() {
+    switch (Below(6)) {
+      case 0: return {Any(), Any()};
+      case 1: return Tie(/*quotient=*/true);
+      case 2: return Landing(true, 32766, 4);
+      case 3: return Landing(true, -32, 40);
+      case 4: {  // significands next to each other: a quotient near 1
+        ExtendedParts a = Any();
+        ExtendedParts b = a;
+        b.negative = Bit();
+        b.exponent = static_cast<std::uint16_t>(b.exponent ^ Below(2));
+        b.significand += Below(5) - 2;
+        return {a, b};
+      }
+      default: return Landing(true, static_cast<std::int32_t>(Below(32766)), 1);
+    }
+  }
+
+  // A radicand of any class, or an exact square.
+  ExtendedParts Radicand() {
+    if (Bit()) return Any();
+    const std::uint64_t root = Short(1 + static_cast<int>(Below(32))) >> 32;
+    const std::uint64_t square = root * root;
+    const int shift = std::countl_zero(square);
+    return {false, static_cast<std::uint16_t>(1 + Below(32766)), square << shift};
+  }
+
+  // A value for RoundToInteger: any, or a multiple of one half below 2^65
+  // spread over the range where the integer is made.
+  ExtendedParts Rounded() {
+    if (Below(4) == 0) return Any();
+    ExtendedParts x{Below(8) == 0, static_cast<std::uint16_t>(16383 - 70 + Below(136)), Word() | kIntegerBit};
+    if (Bit()) x.significand &= ~std::uint64_t{0} << Below(64);  // fewer fraction bits, more ties
+    return x;
+  }
+
+  std::pair<ExtendedParts, ExtendedParts> ComparedOperands() {
+    const ExtendedParts a = Any();
+    switch (Below(4)) {
+      case 0: return {a, Any()};
+      case 1: return {a, a};
+      case 2: {  // the same magnitude, or one unit apart, of either sign
+        ExtendedParts b = a;
+        b.negative = Bit();
+        b.significand += Below(3) - 1;
+        return {a, b};
+      }
+      default: {  // a pseudo-denormal and the normal value it equals
+        const ExtendedParts p{Bit(), 0, Word() | kIntegerBit};
+        return Bit() ? std::pair{p, ExtendedParts{p.negative, 1, p.significand}}
+                     : std::pair{ExtendedParts{p.negative, 1, p.significand}, p};
+      }
+    }
+  }
+
+  // Integers of every length up to 128 bits, and ties at the 64th bit.
+  Int128 Integer() {
+    __extension__ typedef unsigned __int128 UInt128;
+    const int length = static_cast<int>(Below(129));
+    UInt128 magnitude = (UInt128{Word()} << 64) | Word();
+    magnitude = length == 0 ? 0 : magnitude >> (128 - length);
+    if (length > 65 && Bit()) {
+      // 65 significant bits, the last one set: a tie.
+      const int below = length - 65;
+      magnitude = ((magnitude >> below) | 1 | (UInt128{1} << 64)) << below;
+    }
+    if (length == 128) return Bit() ? static_cast<Int128>(magnitude >> 1) : -static_cast<Int128>(magnitude >> 1) - 1;
+    return Bit() ? -static_cast<Int128>(magnitude) : static_cast<Int128>(magnitude);
+  }
+
+ private:
+  static constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 62;
+
+  std::uint64_t Word() { return random_(); }
+  std::uint64_t Below(std::uint64_t n) { return random_() % n; }
+  bool Bit() { return (random_() & 1) != 0; }
+  std::int32_t Pick(std::initializer_list<std::int32_t> choices) { return *(choices.begin() + Below(choices.size())); }
+
+  // A significand with its top bit set and at most `bits` significant bits.
+  std::uint64_t Short(int bits) { return (Word() | kIntegerBit) & (~std::uint64_t{0} << (64 - bits)); }
+
+  // An odd number of exactly `bits` bits, 1 <= bits <= 64.
+  std::uint64_t Odd(int bits) { return ((Word() >> (64 - bits)) | (std::uint64_t{1} << (bits - 1))) | 1; }
+
+  static int Length(std::uint64_t n) { return 64 - std::countl_zero(n); }
+
+  // The value n × 2^power as fields, for an n of at most 64 bits whose
+  // field stays within the normal range.
+  static ExtendedParts Scaled(bool negative, std::uint64_t n, std::int32_t power) {
+    const int length = Length(n);
+    return {negative, static_cast<std::uint16_t>(power + 16382 + length), n << (64 - length)};
+  }
+
+  static bool Fits(std::uint64_t n, std::int32_t power) {
+    const std::int32_t field = power + 16382 + Length(n);
+    return field >= 1 && field <= 32766;
+  }
+
+  // Operands whose exact result is n × 2^power with n odd. For a product
+  // the operands are two odd factors of n, and n has 65 bits, one more than
+  // the result keeps: a tie. For a quotient, n × d and d, with n × d of at
+  // most 64 bits: the quotient is exact, since a quotient of 64-bit
+  // significands never ties at 64 bits. Either result may instead be placed
+  // at 2^-16446, where a subnormal keeps all but the last bit of n: a tie.
+  std::pair<ExtendedParts, ExtendedParts> Tie(bool quotient) {
+    const bool subnormal = Bit();
+    std::uint64_t first;
+    std::uint64_t second;
+    if (quotient) {
+      const int lu = 1 + static_cast<int>(Below(63));
+      const std::uint64_t u = Odd(lu);
+      second = Odd(1 + static_cast<int>(Below(static_cast<std::uint64_t>(64 - lu))));
+      first = u * second;
+    } else {
+      __extension__ typedef unsigned __int128 UInt128;
+      UInt128 n;
+      do {
+        const int lu = 1 + static_cast<int>(Below(64));
+        const int length = subnormal ? 2 + static_cast<int>(Below(63)) : 65;
+        first = Odd(lu);
+        second = Odd(std::max(1, std::min(64, length + 1 - lu)));
+        n = UInt128{first} * second;
+      } while (subnormal ? (n >> 64) != 0 : (n >> 64) != 1);
+    }
+    const std::int32_t power = subnormal ? -16446 : static_cast<std::int32_t>(Below(32000)) - 16000;
+    for (;;) {
+      const std::int32_t second_power = static_cast<std::int32_t>(Below(32000)) - 16000;
+      const std::int32_t first_power = quotient ? power + second_power : power - second_power;
+      if (Fits(first, first_power) && Fits(second, second_power)) {
+        return {Scaled(Bit(), first, first_power), Scaled(Bit(), second, second_power)};
+      }
+    }
+  }
+
+  // Normal operands whose result's field lands within `spread` of `field`:
+  // for a product their fields add up to about field + 16383, for a
+  // quotient they differ by about field − 16383.
+  std::pair<ExtendedParts, ExtendedParts> Landing(bool quotient, std::int32_t field, std::int32_t spread) {
+    const std::int32_t target =
+        field - spread + static_cast<std::int32_t>(Below(2 * static_cast<std::uint64_t>(spread) + 1));
+    for (;;) {
+      const auto a = static_cast<std::int32_t>(1 + Below(32766));
+      const std::int32_t b = quotient ? a - target + 16383 : target + 16383 - a;
+      if (b < 1 || b > 32766) continue;
+      return {{Bit(), static_cast<std::uint16_t>(a), Word() | kIntegerBit},
+              {Bit(), static_cast<std::uint16_t>(b), Word() | kIntegerBit}};
+    }
+  }
+
+  std::mt19937_64 random_;
+};
+
+}  // namespace operands
