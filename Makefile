@@ -2,22 +2,27 @@
 # `make test` builds and runs every test: once in a plain build, once under
 # the address and undefined-behaviour sanitizers, once with the software
 # model of the extended real in place of the x87, and, where their tools are
-# installed, the end-to-end tests on the Windows program under Wine and on
-# the aarch64 program under qemu-user. `make windows` and `make aarch64`
-# cross-build those programs alone.
+# installed, the end-to-end tests on the Windows program under Wine, on the
+# aarch64 program under qemu-user and on the web program under node, and
+# the web page in headless Chromium. `make windows` and `make aarch64`
+# cross-build those programs alone; `make web` builds the web program and
+# its page, `make serve-web` serves them on localhost.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 MODEL_BUILD ?= build-model
 WINDOWS_BUILD ?= build-windows
 AARCH64_BUILD ?= build-aarch64
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8000
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZERS = input real_text
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all sanitize model windows aarch64 run test test-plain test-sanitize test-model test-windows \
-  no-windows-tools test-aarch64 no-aarch64-tools fuzz lint install clean
+.PHONY: all sanitize model windows aarch64 web serve-web run test test-plain test-sanitize test-model \
+  test-windows no-windows-tools test-aarch64 no-aarch64-tools test-web test-page no-web-tools no-page-tools \
+  fuzz lint install clean
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -53,24 +58,50 @@ aarch64: $(AARCH64_BUILD)/CMakeCache.txt
 $(AARCH64_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(AARCH64_BUILD) --toolchain cmake/aarch64-linux-gnu.cmake -DVEKTOR_WERROR=ON
 
+# The web program and its page: one module that node runs from a shell and
+# the page runs in a browser. The page's terminal comes from the npm
+# packages that package-lock.json pins.
+web: node_modules/.package-lock.json $(WEB_BUILD)/CMakeCache.txt
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+node_modules/.package-lock.json: package.json package-lock.json
+	npm ci --no-audit --no-fund
+
+$(WEB_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(WEB_BUILD) --toolchain cmake/emscripten.cmake -DVEKTOR_WERROR=ON
+
+serve-web: web
+	@echo "vektor: http://localhost:$(WEB_PORT)/vektor.html"
+	cd $(WEB_BUILD) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
 # Only the program and what it links: no test is built.
 run: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target vektor
 	./$(BUILD)/vektor
 
-# The Windows and aarch64 stages join in where their tools are installed;
-# .ci/run installs them.
+# The Windows, aarch64 and web stages join in where their tools are
+# installed; .ci/run installs them.
 WINDOWS_TOOLS := $(shell command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null && echo yes)
 AARCH64_TOOLS := $(shell command -v aarch64-linux-gnu-g++ >/dev/null && command -v qemu-aarch64 >/dev/null && echo yes)
 
+WEB_TOOLS := $(shell command -v emcc >/dev/null && command -v node >/dev/null && command -v npm >/dev/null && echo yes)
+CHROMIUM := $(shell command -v chromium)
+
 test: test-plain test-sanitize test-model $(if $(WINDOWS_TOOLS),test-windows,no-windows-tools) \
-  $(if $(AARCH64_TOOLS),test-aarch64,no-aarch64-tools)
+  $(if $(AARCH64_TOOLS),test-aarch64,no-aarch64-tools) \
+  $(if $(WEB_TOOLS),test-web $(if $(CHROMIUM),test-page,no-page-tools),no-web-tools)
 
 no-windows-tools:
 	@echo "make test: MinGW-w64 or Wine is not installed; the Windows stage did not run"
 
 no-aarch64-tools:
 	@echo "make test: g++-aarch64-linux-gnu or qemu-user is not installed; the aarch64 stage did not run"
+
+no-web-tools:
+	@echo "make test: emscripten, node or npm is not installed; the web stage did not run"
+
+no-page-tools:
+	@echo "make test: chromium is not installed; the page test did not run"
 
 test-plain: all
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -90,6 +121,16 @@ test-windows: all windows
 # qemu-user.
 test-aarch64: all aarch64
 	tests/e2e/run_under_qemu $(BUILD) $(AARCH64_BUILD) $(JOBS)
+
+# The end-to-end tests of the plain build, run on the web program under
+# node.
+test-web: all web
+	tests/e2e/run_under_node $(BUILD) $(WEB_BUILD) $(JOBS)
+
+# The page in headless Chromium; its screenshots stay in
+# $(WEB_BUILD)/page-test.
+test-page: web
+	VEKTOR_WEB_BUILD=$(WEB_BUILD) node --test tests/web/page_test.mjs
 
 # Replays the corpus of each fuzz target under the sanitizers, then fuzzes
 # each for FUZZ_SECONDS. New inputs go to a scratch corpus in the build.
@@ -122,4 +163,4 @@ install: all
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(MODEL_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) $(AARCH64_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(MODEL_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) $(AARCH64_BUILD) $(WEB_BUILD)

@@ -1,6 +1,7 @@
 // Messages made from a format and arguments, into a fixed buffer.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -13,10 +14,12 @@ namespace failures {
 struct FormatArg {
   FormatArg(std::string_view text) : text(text) {}
   FormatArg(const char* text) : text(text) {}
-  FormatArg(std::int64_t value) : signed_value(value) {}
-  FormatArg(std::int32_t value) : signed_value(value) {}
-  FormatArg(std::uint64_t value) : unsigned_value(value) {}
-  FormatArg(std::uint32_t value) : unsigned_value(value) {}
+  // Any integer type, so that an address converts wherever std::uintptr_t
+  // is a type of its own, as on 32-bit targets.
+  template <std::signed_integral Integer>
+  FormatArg(Integer value) : signed_value(value) {}
+  template <std::unsigned_integral Integer>
+  FormatArg(Integer value) : unsigned_value(value) {}
 
   std::string_view text;
   std::int64_t signed_value = 0;

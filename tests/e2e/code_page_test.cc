@@ -121,6 +121,7 @@ TEST(Terminal, LocaleTellsWhetherItShowsUtf8) {
 // converted output.
 TEST(Terminal, ErrorOutputIsNotConverted) {
   if (TargetUnderTest() == Target::Windows) GTEST_SKIP() << kSkipUnderWine;
+  if (TargetUnderTest() == Target::Web) GTEST_SKIP() << kWebModule;
   char scratch[] = "/tmp/vektor-e2e-XXXXXX";
   ASSERT_NE(mkdtemp(scratch), nullptr);
   const std::filesystem::path directory = scratch;

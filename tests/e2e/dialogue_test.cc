@@ -109,7 +109,7 @@ TEST_P(DialogueTest, TranscriptIsExact) {
   EXPECT_EQ(run.out, expected.Bytes());
   EXPECT_EQ(run.err, "");
   // Not a terminal: blocks of exactly 128 bytes, the rest at the end.
-  if (CanObserve()) {
+  if (CanRecordWrites()) {
     EXPECT_EQ(run.writes, expected.BlockSizes());
   }
 }

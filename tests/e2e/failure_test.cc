@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <string>
 
 #include "tests/e2e/run_program.h"
 #include "tests/e2e/transcript.h"
+#include "tests/e2e/wasm_module.h"
 
 namespace e2e {
 namespace {
@@ -42,10 +44,12 @@ std::string BadComponentInput(int bad) {
 }
 
 // The module that a report names for `program`: its file name, as a
-// pattern.
+// pattern. A web program is the module beside its loader.
 std::string ModuleOf(const char* program) {
   const char* slash = std::strrchr(program, '/');
-  return std::regex_replace(slash != nullptr ? slash + 1 : program, std::regex("\\."), "\\.");
+  std::string file = slash != nullptr ? slash + 1 : program;
+  if (TargetUnderTest() == Target::Web && file.ends_with(".js")) file.replace(file.size() - 3, 3, ".wasm");
+  return std::regex_replace(file, std::regex("\\."), "\\.");
 }
 
 // Where the statement that reads a component lies: the start and the end of
@@ -58,6 +62,13 @@ struct Range {
 };
 
 Range EntryRoutine(const char* program) {
+  // A web program: the routine's body in the module beside the loader.
+  const std::string loader = program;
+  if (TargetUnderTest() == Target::Web && loader.ends_with(".js")) {
+    const CodeRange body =
+        WasmRoutine(loader.substr(0, loader.size() - 3) + ".wasm", loader + ".symbols", "vektor::EnterVektor");
+    return {body.start, body.end};
+  }
   const std::string command = std::string("nm -C -n --defined-only ") + program;
   FILE* nm = popen(command.c_str(), "r");
   Range range;
@@ -98,10 +109,10 @@ TEST_P(BadComponentTest, SameOffsetForEveryComponent) {
   const Range entry = EntryRoutine(program);
   ASSERT_NE(entry.start, entry.end);
   const std::string module = ModuleOf(program);
+  Command command;
+  command.program = program;
   std::uintptr_t offset = 0;
   for (int bad = 1; bad <= 12; ++bad) {
-    Command command;
-    command.program = program;
     const Outcome run = RunProgram(BadComponentInput(bad), Channel::File, Channel::File, command);
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_TRUE(Matches(run.err, ReportPattern("EInOutError", module, "Invalid numeric input\\."))) << run.err;
@@ -154,8 +165,11 @@ TEST(FailureReport, StreamFailures) {
   };
   for (const Case& c : cases) {
     // Wine gives a process a handle even for a standard stream that is not
-    // open.
-    if (TargetUnderTest() == Target::Windows && (c.in == Channel::Closed || c.out == Channel::Closed)) continue;
+    // open, and node opens /dev/null in its place.
+    if (TargetUnderTest() != Target::Linux && TargetUnderTest() != Target::Aarch64 &&
+        (c.in == Channel::Closed || c.out == Channel::Closed)) {
+      continue;
+    }
     const Outcome run = RunProgram(c.input, c.in, c.out);
     EXPECT_EQ(run.signal, 0) << c.name;
     EXPECT_EQ(run.exit_code, 1) << c.name;
@@ -168,25 +182,36 @@ struct FaultCase {
   const char* fault;
   const char* class_name;
   const char* message;  // a pattern; {module} stands for the probe's module
+  // On the web: the engine's message for the trap that ends the run in
+  // place of the report, or why the fault cannot be made there at all.
+  const char* web_trap = nullptr;
+  const char* web_skip = nullptr;
 };
 
 const FaultCase kFaults[] = {
     {"sqrt", "EInvalidOp", "Invalid floating point operation\\."},
     {"divide", "EZeroDivide", "Floating point division by zero\\."},
     {"overflow", "EOverflow", "Floating point overflow\\."},
-    {"intdiv", "EDivByZero", "Division by zero\\."},
+    {"intdiv", "EDivByZero", "Division by zero\\.", "divide by zero"},
+    // A module's memory starts at address zero: on the web the probe reads
+    // and writes beyond its end.
     {"read", "EAccessViolation",
-     "Access violation at address [0-9A-F]{8,16} in module '{module}'\\. Read of address 00000000\\."},
+     "Access violation at address [0-9A-F]{8,16} in module '{module}'\\. Read of address 00000000\\.",
+     "memory access out of bounds"},
     {"write", "EAccessViolation",
-     "Access violation at address [0-9A-F]{8,16} in module '{module}'\\. Write of address 00000010\\."},
-    {"privileged", "EPrivilege", "Privileged instruction\\."},
-    {"illegal", "EExternalException", "External exception C000001D\\."},
-    {"breakpoint", "EExternalException", "External exception 80000003\\."},
-    {"stack", "EStackOverflow", "Stack overflow\\."},
+     "Access violation at address [0-9A-F]{8,16} in module '{module}'\\. Write of address 00000010\\.",
+     "memory access out of bounds"},
+    {"privileged", "EPrivilege", "Privileged instruction\\.", nullptr, "WebAssembly has no privileged instruction"},
+    {"illegal", "EExternalException", "External exception C000001D\\.", "unreachable"},
+    {"breakpoint", "EExternalException", "External exception 80000003\\.", nullptr,
+     "WebAssembly has no breakpoint instruction"},
+    {"stack", "EStackOverflow", "Stack overflow\\.", nullptr,
+     "a module's stack runs into its data unchecked: no fault tells of its overflow"},
     // Just past the top of the stack, close to the stack pointer: still no
     // stack overflow.
     {"past_stack", "EAccessViolation",
-     "Access violation at address [0-9A-F]{8,16} in module '{module}'\\. Read of address [0-9A-F]{8,16}\\."},
+     "Access violation at address [0-9A-F]{8,16} in module '{module}'\\. Read of address [0-9A-F]{8,16}\\.", nullptr,
+     "a module's stack lies inside its memory, with nothing past it to fault"},
     {"memory", "EOutOfMemory", "Out of memory\\."},
 };
 
@@ -214,11 +239,14 @@ TEST_P(FaultTest, ReportedAfterThePendingOutput) {
   if (TargetUnderTest() == Target::Aarch64 && std::strcmp(c.fault, "past_stack") == 0) {
     GTEST_SKIP() << "what lies past the stack is qemu-user's";
   }
+  const bool web = TargetUnderTest() == Target::Web;
+  if (web && c.web_skip != nullptr) GTEST_SKIP() << c.web_skip;
   const std::string module = ModuleOf(FaultProbe());
   const std::string message = std::regex_replace(c.message, std::regex("\\{module\\}"), module);
   const std::vector<std::vector<int>> masks = {{}, {SIGFPE, SIGSEGV, SIGBUS, SIGILL, SIGTRAP}};
   for (const std::vector<int>& blocked : masks) {
-    if (TargetUnderTest() == Target::Windows && !blocked.empty()) continue;
+    // Neither Windows nor the web has signals to block.
+    if ((TargetUnderTest() == Target::Windows || web) && !blocked.empty()) continue;
     SCOPED_TRACE(blocked.empty() ? "no signal blocked" : "fault signals blocked");
     Command command;
     command.program = FaultProbe();
@@ -228,6 +256,11 @@ TEST_P(FaultTest, ReportedAfterThePendingOutput) {
     Outcome run = RunProgram("", Channel::File, Channel::File, command);
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.exit_code, 1);
+    // A trap ends the run with a line of its own; the pending output is lost.
+    if (web && c.web_trap != nullptr) {
+      EXPECT_TRUE(Matches(run.out, "Trap in module " + module + ": " + c.web_trap + "\\.\r\n")) << run.out;
+      continue;
+    }
     // The address sanitizer announces each allocation it refuses; that line
     // is the sanitizer's, not the program's.
     run.out =
@@ -239,12 +272,27 @@ TEST_P(FaultTest, ReportedAfterThePendingOutput) {
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, testing::ValuesIn(kFaults),
                          [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.fault); });
 
+// Each fault is placed where it happens: three operations of the probe, three
+// offsets.
+TEST(FaultProbe, FaultsOfDifferentOperationsAtDifferentPlaces) {
+  std::set<std::uintptr_t> offsets;
+  for (const char* fault : {"sqrt", "divide", "overflow"}) {
+    Command command;
+    command.program = FaultProbe();
+    command.argument = fault;
+    offsets.insert(ReportedOffset(RunProgram("", Channel::File, Channel::File, command).err));
+  }
+  EXPECT_EQ(offsets.size(), 3u);
+  EXPECT_EQ(offsets.count(0), 0u);
+}
+
 // A console interrupt keeps the platform's default action: no report, no
 // end-of-run sequence.
 TEST(FaultProbe, InterruptEndsTheProcessAtOnce) {
   if (TargetUnderTest() == Target::Windows) {
     GTEST_SKIP() << "a console interrupt on Windows comes from the console, not a signal";
   }
+  if (TargetUnderTest() == Target::Web) GTEST_SKIP() << "a module cannot raise a signal: an interrupt ends node";
   Command command;
   command.program = FaultProbe();
   command.argument = "interrupt";
@@ -317,6 +365,7 @@ std::string DynamicLoaderOf(const char* program) {
 // can be deleted and replaced as on Linux. A Windows program has no loader
 // to be started through.
 TEST(FailureReport, ModuleIsTheFileTheProgramWasStartedFrom) {
+  if (TargetUnderTest() == Target::Web) GTEST_SKIP() << kWebModule;
   struct Case {
     const char* name;
     bool through_loader;

@@ -154,9 +154,11 @@ TEST_P(LineTest, Components) {
 INSTANTIATE_TEST_SUITE_P(Lines, LineTest, testing::ValuesIn(kLines),
                          [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
-// Wine gives a process a handle even for a standard stream that is not open.
+// Wine gives a process a handle even for a standard stream that is not open,
+// and node opens /dev/null in its place.
 TEST(StandardStreams, InputNotOpen) {
   if (TargetUnderTest() == Target::Windows) GTEST_SKIP() << "no stream is missing under Wine";
+  if (TargetUnderTest() == Target::Web) GTEST_SKIP() << "no stream is missing under node";
   const Outcome run = RunProgram("", Channel::Closed, Channel::File);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, UpToFirstPrompt());
@@ -165,6 +167,7 @@ TEST(StandardStreams, InputNotOpen) {
 
 TEST(StandardStreams, OutputNotOpen) {
   if (TargetUnderTest() == Target::Windows) GTEST_SKIP() << "no stream is missing under Wine";
+  if (TargetUnderTest() == Target::Web) GTEST_SKIP() << "no stream is missing under node";
   const Outcome run = RunProgram("1\n", Channel::File, Channel::Closed);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.err.find("I/O error 105"), std::string::npos) << run.err;

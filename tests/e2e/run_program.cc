@@ -139,8 +139,8 @@ class CommandLine {
 
 // The observer to preload for `command`, where one can be.
 const char* ObserverOf(const Command& command) {
-  if (!CanObserve()) return nullptr;
-  return command.observer != nullptr ? command.observer : VEKTOR_WRITE_RECORDER;
+  if (command.observer == nullptr) return CanRecordWrites() ? VEKTOR_WRITE_RECORDER : nullptr;
+  return CanObserve() ? command.observer : nullptr;
 }
 
 // The file of the target's that `variable` names, or `own`, this build's,
@@ -220,7 +220,8 @@ Target TargetUnderTest() {
   static constexpr struct {
     const char* name;
     Target target;
-  } kTargets[] = {{"linux", Target::Linux}, {"aarch64", Target::Aarch64}, {"windows", Target::Windows}};
+  } kTargets[] = {
+      {"linux", Target::Linux}, {"aarch64", Target::Aarch64}, {"windows", Target::Windows}, {"web", Target::Web}};
   const char* name = std::getenv("VEKTOR_TARGET");
   if (name == nullptr) name = VEKTOR_BUILD_TARGET;
   for (const auto& t : kTargets) {
@@ -242,6 +243,7 @@ std::string TargetSystemFile(const std::string& path) {
   }
   return path;
 }
+bool CanRecordWrites() { return CanObserve() || TargetUnderTest() == Target::Web; }
 
 std::string IoErrorPattern(StreamFailure failure) {
   const bool windows = TargetUnderTest() == Target::Windows;

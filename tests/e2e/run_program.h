@@ -62,7 +62,7 @@ Outcome RunProgram(std::string_view input, Channel in = Channel::File, Channel o
 
 // The target whose programs are under test. By default these are the
 // programs of this build, run directly. VEKTOR_TARGET names another target
-// ("linux", "aarch64", "windows"); VEKTOR_TARGET_PROGRAM and
+// ("linux", "aarch64", "windows", "web"); VEKTOR_TARGET_PROGRAM and
 // VEKTOR_TARGET_FAULT_PROBE then name its program and fault probe, which run
 // through the command in VEKTOR_TARGET_RUNNER: words separated by blanks,
 // such as "wine" or "qemu-aarch64 -L /usr/aarch64-linux-gnu"; none, or
@@ -71,6 +71,7 @@ enum class Target : std::uint8_t {
   Linux,    // x86-64 Linux
   Aarch64,  // aarch64 Linux
   Windows,  // x86-64 Windows
+  Web,      // WebAssembly, run by node
 };
 Target TargetUnderTest();
 const char* ProgramUnderTest();
@@ -86,6 +87,15 @@ bool CanObserve();
 // machine holds it: under the root that the runner's "-L ROOT" names, if
 // it names one.
 std::string TargetSystemFile(const std::string& path);
+// True where the writes of the program under test can be recorded: also
+// under node, a program of this machine whose writes to standard output are
+// those of the module it runs.
+bool CanRecordWrites();
+
+// Why a test of the file that the program was started from does not apply
+// to the web program: its script loads vektor.wasm from beside itself, and
+// its reports name that module whatever the script's file is called.
+inline constexpr const char* kWebModule = "the web program's module is vektor.wasm, beside its script";
 
 // A failure of a standard stream, which each platform numbers its own way.
 enum class StreamFailure {

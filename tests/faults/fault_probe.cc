@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "console/output.h"
@@ -83,7 +84,9 @@ void Probe() {
   } else if (std::strcmp(fault, "stack") == 0) {
     sink = static_cast<std::uintptr_t>(Recurse(0));
   } else if (std::strcmp(fault, "memory") == 0) {
-    sink = reinterpret_cast<std::uintptr_t>(::operator new (std::size_t{1} << 62));
+    // Half the address space: more than any allocator gives, on a 32-bit
+    // target too.
+    sink = reinterpret_cast<std::uintptr_t>(::operator new(std::numeric_limits<std::size_t>::max() / 2));
   } else if (std::strcmp(fault, "interrupt") == 0) {
     std::raise(SIGINT);
   }

@@ -1,0 +1,13 @@
+# The WebAssembly build with Debian's emscripten: its own toolchain file,
+# and the module search path of Debian's node packages for its JavaScript
+# optimizer, which needs acorn: a node that is not Debian's does not look
+# there by itself.
+include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
+
+set(VEKTOR_EMSCRIPTEN_ENV ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+set(CMAKE_CXX_COMPILER_LAUNCHER ${VEKTOR_EMSCRIPTEN_ENV})
+set(CMAKE_CXX_LINKER_LAUNCHER ${VEKTOR_EMSCRIPTEN_ENV})
+
+# Optimized, without debugging information, which would travel with the
+# module to every browser.
+set(CMAKE_BUILD_TYPE Release CACHE STRING "The build type")

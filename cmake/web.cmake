@@ -1,0 +1,33 @@
+# How the programs are compiled and linked for the web: one module, run by
+# node from a shell and by the page in a browser.
+#
+# C++ exceptions carry the program's failures. A read must wait for the
+# page's terminal without blocking the browser: Asyncify lets the module
+# return to the browser while it waits and resume where it left off. A
+# worker that blocks on shared memory would need the page to be served with
+# cross-origin isolation headers, which a plain static server does not send.
+add_compile_options(-fexceptions)
+add_link_options(
+  -fexceptions
+  -sASYNCIFY
+  # A factory, so that the page can start a fresh run; node runs the program
+  # through the launcher that follows the factory.
+  -sMODULARIZE=1
+  -sEXPORT_NAME=Vektor
+  -sENVIRONMENT=web,node
+  --extern-post-js=${PROJECT_SOURCE_DIR}/web/run_in_node.js
+  # The backend ends a run that traps; emscripten's own handlers would
+  # print the loader's source.
+  -sNODEJS_CATCH_EXIT=0
+  -sNODEJS_CATCH_REJECTION=0
+  # The backend reaches the host directly; no file system is emulated.
+  -sFILESYSTEM=0
+  # A request that memory cannot meet fails, and the program reports it.
+  -sABORTING_MALLOC=0
+  # A failure is placed by the return address of the call that raised it:
+  # a function called from one place only must not be inlined there, as
+  # binaryen does by default.
+  -sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=0
+  # PROGRAM.js.symbols: the number and name of each function, by which an
+  # offset in a report is found in the module.
+  --emit-symbol-map)
