@@ -60,7 +60,7 @@ TEST_P(TerminalTest, SeesEachPromptBeforeItsLine) {
   const Outcome run = session.Finish();
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out, expected.Bytes(c.encoding));
-  if (CanObserve()) {
+  if (CanRecordWrites()) {
     EXPECT_EQ(run.writes, expected.StatementSizes(c.encoding));
   }
 }
@@ -152,7 +152,7 @@ TEST(CodePage, FilesPipesAndDevicesGetWindows1251InEveryLocale) {
     if (out != Channel::DevNull) {
       EXPECT_EQ(run.out, expected.Bytes());
     }
-    if (!CanObserve()) continue;
+    if (!CanRecordWrites()) continue;
     EXPECT_EQ(run.writes, out == Channel::DevNull ? expected.StatementSizes() : expected.BlockSizes());
   }
 }
