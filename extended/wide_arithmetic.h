@@ -1,33 +1,24 @@
 // The two steps of the software model that need more than one 64 × 64-bit
 // product: the quotient of a 128-bit number by a 64-bit one, and the square
-// root of a 128-bit number, each exact, with its remainder.
+// root of a 128-bit number, each exact, with its remainder. The quotient
+// comes from extended/division/, in the machine's form.
 #pragma once
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "extended/int128.h"
+// DivideWide, (high × 2^64 + low) / divisor with its remainder for high <
+// divisor, in the form CMake chose for the machine.
+#include "wide_division.h"
 
 namespace extended::model {
 
 __extension__ typedef unsigned __int128 UInt128;
-
-struct WideQuotient {
-  std::uint64_t quotient;
-  std::uint64_t remainder;
-};
-
-// (high × 2^64 + low) / divisor, for high < divisor, so that the quotient
-// has 64 bits. The compiler's 128-bit division: on x86-64 it runs as fast
-// as the machine's 128/64-bit division instruction, two to three times
-// faster than long division in 64-bit steps, which it is elsewhere.
-inline WideQuotient DivideWide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor) {
-  const auto quotient = static_cast<std::uint64_t>(((UInt128{high} << 64) | low) / divisor);
-  // The remainder is below the divisor, so its low 64 bits are all of it.
-  return {quotient, low - quotient * divisor};
-}
 
 namespace detail {
 
@@ -78,23 +69,26 @@ struct WideRoot {
 // chord of 1 / sqrt(t), t = high / 2^64, over the table's interval that
 // holds t.
 inline WideRoot SquareRootWide(std::uint64_t high, std::uint64_t low) {
+  static_assert(std::numeric_limits<double>::is_iec559, "the estimate is read from the bits of a binary64 double");
   const UInt128 n = (UInt128{high} << 64) | low;
-  // sqrt(high / 4) × 2^32, doubled, is the estimate, within 2^13 of the
-  // root. It can come to 2^63 itself, when high / 4 rounds up to 2^62, and
-  // is held below it, so that it converts to a signed 64-bit integer.
-  const double quarter_root = std::sqrt(static_cast<double>(static_cast<std::int64_t>(high >> 2)));
-  const double half_estimate = std::min(quarter_root * 0x1p32, 0x1p63 - 0x1p10);
-  const std::uint64_t estimate = static_cast<std::uint64_t>(static_cast<std::int64_t>(half_estimate)) << 1;
-  // y × 2^62, from the ends of the interval and the place of t in it: the
-  // 32 bits of high below its top 9, each 2^-41 of t.
+  // sqrt(high / 4), from 2^30 to 2^31, within 2^-20 of the root / 2^33. Held
+  // below 2^31, where high / 4 rounds up to 2^62, it is 2^30 × (1 + f / 2^52)
+  // with an odd exponent field: its bits shifted up by 11 are 2^63 + f ×
+  // 2^11, the estimate, within 2^13 of the root, read without a conversion.
+  const double quarter_root =
+      std::min(std::sqrt(static_cast<double>(static_cast<std::int64_t>(high >> 2))), 0x1p31 - 0x1p-22);
+  const std::uint64_t estimate = std::bit_cast<std::uint64_t>(quarter_root) << 11;
+  // y × 2^61, from the ends of the interval and the place of t in it: the
+  // 32 bits of high below its top 9, each 2^-41 of t. Below 2^62, it is a
+  // signed factor, as the remainder is.
   const std::size_t interval = (high >> 55) - 128;
   const std::uint64_t start = detail::kInverseRoots[interval];
   const std::uint64_t slope = (start - detail::kInverseRoots[interval + 1]) << 8;  // 2^29 × the drop per unit of t
-  const std::uint64_t y = (start << 32) - ((slope * ((high >> 23) & 0xFFFFFFFF)) >> 8);
+  const auto y = static_cast<std::int64_t>(((start << 32) - ((slope * ((high >> 23) & 0xFFFFFFFF)) >> 8)) >> 1);
   // The remainder of the estimate is within about 2^78 of 0; its top bits
   // suffice for the correction r y / 2^127, within 2^14.
   const auto rest = static_cast<Int128>(n - UInt128{estimate} * estimate);
-  const Int128 correction = (Int128{static_cast<std::int64_t>(rest >> 16)} * Int128{y}) >> 111;
+  const Int128 correction = (Int128{static_cast<std::int64_t>(rest >> 16)} * y) >> 110;
   // The root is below 2^64, so that a smaller estimate can only be nearer.
   const Int128 corrected = estimate + correction;
   std::uint64_t root = corrected > Int128{UINT64_MAX} ? UINT64_MAX : static_cast<std::uint64_t>(corrected);
