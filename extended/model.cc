@@ -6,7 +6,7 @@
 namespace extended::model::general {
 namespace {
 
-using detail::FractionOfRoot;
+using detail::kHalf;
 using detail::kSignBit;
 
 constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 62;
@@ -84,6 +84,14 @@ std::optional<Outcome> NotANumber(const Operand& a, const Operand& b) {
   if (a.kind == Kind::Unsupported || b.kind == Kind::Unsupported) return kIndefinite;
   if (IsNaN(a.kind) || IsNaN(b.kind)) return NaNResult(a, b);
   return std::nullopt;
+}
+
+// The lower half that stands for the remainder of a square root, as
+// detail::FractionOf does for a quotient: the root is never exactly at one
+// half, and above it when the remainder exceeds the root.
+constexpr std::uint64_t FractionOfRoot(const WideRoot& root) {
+  if (root.remainder == 0) return 0;
+  return root.remainder > root.root ? kHalf | 1 : 1;
 }
 
 // The extended real nearest to (high + low / 2^64) × 2^(exponent − 16446),

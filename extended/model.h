@@ -18,6 +18,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <optional>
 
 #include "extended/int128.h"
 #include "extended/parts.h"
@@ -53,10 +54,6 @@ struct Outcome {
   constexpr Real value() const { return {significand, sign_exponent}; }
 };
 
-// Every operation comes in two parts: the general one, out of line, for
-// any operands, and in front of it a short one, inline, for the common
-// case of normal operands with a normal result, which hands every other
-// case to the general one.
 // a < b as the x87's unordered comparison tells it: false when either is a
 // NaN, an invalid operation when either is a signalling NaN or unsupported.
 struct Order {
@@ -74,6 +71,14 @@ struct Integer {
   Fault fault;
 };
 
+// Every operation comes in two parts: the general one, out of line, for
+// any operands, and in front of it a short one, inline, for the common
+// case of normal operands with a normal result, which hands every other
+// case to the general one. The short ones of the three arithmetic
+// operations are also detail::MultiplyNormal, DivideNormal and
+// SquareRootNormal, which give nothing where the general part must decide:
+// the model's form calls them itself, so that its common case needs no
+// frame.
 namespace general {
 Real FromInteger(Int128 value);
 Outcome Multiply(Real a, Real b);
@@ -108,13 +113,6 @@ constexpr std::uint64_t FractionOf(std::uint64_t remainder, std::uint64_t diviso
   const std::uint64_t rest = divisor - remainder;
   if (remainder > rest) return kHalf | 1;
   return remainder == rest ? kHalf : 1;
-}
-
-// The same for the remainder of a square root, which is never exactly at
-// one half: above it when the remainder exceeds the root.
-constexpr std::uint64_t FractionOfRoot(const WideRoot& root) {
-  if (root.remainder == 0) return 0;
-  return root.remainder > root.root ? kHalf | 1 : 1;
 }
 
 // The quotient of two significands with their top bits set, to 64 bits:
@@ -167,8 +165,10 @@ inline Real FromInteger(Int128 value) {
   return general::FromInteger(value);
 }
 
-inline Outcome Multiply(Real a, Real b) {
-  if (detail::IsNormal(a) && detail::IsNormal(b)) {
+namespace detail {
+
+inline std::optional<Outcome> MultiplyNormal(Real a, Real b) {
+  if (IsNormal(a) && IsNormal(b)) {
     const UInt128 product = UInt128{a.significand} * b.significand;
     // A product of 127 or 128 bits, brought to 128 by a shift of `shift`,
     // 1 or 0, in the halves: a 128-bit shift by a variable is a branch or
@@ -178,42 +178,58 @@ inline Outcome Multiply(Real a, Real b) {
     const std::uint64_t shift = ~upper >> 63;
     const std::uint64_t high = (upper << shift) | ((lower >> 63) & shift);
     const std::uint64_t low = lower << shift;
-    const std::int32_t field =
-        detail::FieldOf(a) + detail::FieldOf(b) - kExponentBias + 1 - static_cast<std::int32_t>(shift);
+    const std::int32_t field = FieldOf(a) + FieldOf(b) - kExponentBias + 1 - static_cast<std::int32_t>(shift);
     // All ones may carry out of the top bit when rounded up, which the
     // general part handles.
     if (field >= 1 && field <= 32766 && high != UINT64_MAX) {
-      return detail::Normal(detail::SignOfProduct(a, b), field, high + detail::RoundsUp(high, low));
+      return Normal(SignOfProduct(a, b), field, high + RoundsUp(high, low));
     }
   }
-  return general::Multiply(a, b);
+  return std::nullopt;
 }
 
 // The quotient of two significands never rounds up out of 64 bits: below
 // 2^64 − 2 when a < b, and below 2^63 × 2 otherwise, which it reaches only
 // at 2^64 − 1 exactly.
-inline Outcome Divide(Real a, Real b) {
-  if (detail::IsNormal(a) && detail::IsNormal(b)) {
-    const detail::SignificandQuotient q = detail::QuotientOf(a.significand, b.significand);
-    const std::int32_t field = detail::FieldOf(a) - detail::FieldOf(b) + kExponentBias - q.below;
+inline std::optional<Outcome> DivideNormal(Real a, Real b) {
+  if (IsNormal(a) && IsNormal(b)) {
+    const SignificandQuotient q = QuotientOf(a.significand, b.significand);
+    const std::int32_t field = FieldOf(a) - FieldOf(b) + kExponentBias - q.below;
     if (field >= 1 && field <= 32766) {
-      return detail::Normal(detail::SignOfProduct(a, b), field, q.quotient + detail::RoundsUp(q.quotient, q.fraction));
+      return Normal(SignOfProduct(a, b), field, q.quotient + RoundsUp(q.quotient, q.fraction));
     }
   }
-  return general::Divide(a, b);
+  return std::nullopt;
 }
 
 // The root of a positive normal value is normal, and never rounds up out
 // of 64 bits: its radicand, at most (2^64 − 1) × 2^64, is below
 // (2^64 − 1/2)².
-inline Outcome SquareRoot(Real a) {
-  if (detail::IsNormal(a) && (a.sign_exponent & detail::kSignBit) == 0) {
-    const std::int32_t e = detail::FieldOf(a) - kExponentBias;
-    const WideRoot root = detail::RootOf(a.significand, e);
+inline std::optional<Outcome> SquareRootNormal(Real a) {
+  if (IsNormal(a) && (a.sign_exponent & kSignBit) == 0) {
+    const std::int32_t e = FieldOf(a) - kExponentBias;
+    const WideRoot root = RootOf(a.significand, e);
     // An arithmetic shift: the floor of e / 2 also for a negative e.
-    return detail::Normal(0, (e >> 1) + kExponentBias,
-                          root.root + detail::RoundsUp(root.root, detail::FractionOfRoot(root)));
+    // Never at one half, the root rounds up when the remainder exceeds it.
+    return Normal(0, (e >> 1) + kExponentBias, root.root + (root.remainder > root.root));
   }
+  return std::nullopt;
+}
+
+}  // namespace detail
+
+inline Outcome Multiply(Real a, Real b) {
+  if (const std::optional<Outcome> normal = detail::MultiplyNormal(a, b)) return *normal;
+  return general::Multiply(a, b);
+}
+
+inline Outcome Divide(Real a, Real b) {
+  if (const std::optional<Outcome> normal = detail::DivideNormal(a, b)) return *normal;
+  return general::Divide(a, b);
+}
+
+inline Outcome SquareRoot(Real a) {
+  if (const std::optional<Outcome> normal = detail::SquareRootNormal(a)) return *normal;
   return general::SquareRoot(a);
 }
 
