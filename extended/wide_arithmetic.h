@@ -57,6 +57,25 @@ struct WideRoot {
   UInt128 remainder;  // at most 2 × root
 };
 
+namespace detail {
+
+// The floor of the root and its remainder, from a root a few units off and
+// its remainder, which may be negative. Out of line, so that the common
+// case keeps its registers.
+[[gnu::noinline, gnu::cold]] inline WideRoot SettledRoot(std::uint64_t root, Int128 remainder) {
+  while (remainder < 0) {
+    --root;
+    remainder += 2 * Int128{root} + 1;
+  }
+  while (remainder > 2 * Int128{root}) {
+    remainder -= 2 * Int128{root} + 1;
+    ++root;
+  }
+  return {root, static_cast<UInt128>(remainder)};
+}
+
+}  // namespace detail
+
 // floor(sqrt(high × 2^64 + low)) and the remainder, for high >= 2^62, so
 // that the root has 64 bits.
 //
@@ -92,16 +111,11 @@ inline WideRoot SquareRootWide(std::uint64_t high, std::uint64_t low) {
   // The root is below 2^64, so that a smaller estimate can only be nearer.
   const Int128 corrected = estimate + correction;
   std::uint64_t root = corrected > Int128{UINT64_MAX} ? UINT64_MAX : static_cast<std::uint64_t>(corrected);
-  Int128 remainder = static_cast<Int128>(n - UInt128{root} * root);
-  // 0 <= remainder <= 2 root when the root is the floor.
-  while (remainder < 0) {
-    --root;
-    remainder += 2 * Int128{root} + 1;
-  }
-  while (remainder > 2 * Int128{root}) {
-    remainder -= 2 * Int128{root} + 1;
-    ++root;
-  }
+  const auto remainder = static_cast<Int128>(n - UInt128{root} * root);
+  // 0 <= remainder <= 2 root when the root is the floor, as it is but for
+  // one radicand in a few thousand.
+  if (remainder < 0 || remainder > 2 * Int128{root}) [[unlikely]]
+    return detail::SettledRoot(root, remainder);
   return {root, static_cast<UInt128>(remainder)};
 }
 
