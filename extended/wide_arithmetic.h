@@ -105,11 +105,13 @@ inline WideRoot SquareRootWide(std::uint64_t high, std::uint64_t low) {
   const std::uint64_t slope = (start - detail::kInverseRoots[interval + 1]) << 8;  // 2^29 × the drop per unit of t
   const auto y = static_cast<std::int64_t>(((start << 32) - ((slope * ((high >> 23) & 0xFFFFFFFF)) >> 8)) >> 1);
   // The remainder of the estimate is within about 2^78 of 0; its top bits
-  // suffice for the correction r y / 2^127, within 2^14.
+  // suffice for the correction r y / 2^127, within 2^14, which the high
+  // half of one signed product gives.
   const auto rest = static_cast<Int128>(n - UInt128{estimate} * estimate);
-  const Int128 correction = (Int128{static_cast<std::int64_t>(rest >> 16)} * y) >> 110;
+  const std::int64_t correction =
+      static_cast<std::int64_t>((Int128{static_cast<std::int64_t>(rest >> 16)} * y) >> 64) >> 46;
   // The root is below 2^64, so that a smaller estimate can only be nearer.
-  const Int128 corrected = estimate + correction;
+  const Int128 corrected = Int128{estimate} + correction;
   std::uint64_t root = corrected > Int128{UINT64_MAX} ? UINT64_MAX : static_cast<std::uint64_t>(corrected);
   const auto remainder = static_cast<Int128>(n - UInt128{root} * root);
   // 0 <= remainder <= 2 root when the root is the floor, as it is but for
