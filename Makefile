@@ -3,7 +3,9 @@
 # the address and undefined-behaviour sanitizers, once with the software
 # model of the extended real in place of the x87, and, where MinGW-w64 and
 # Wine are installed, the end-to-end tests on the Windows program under
-# Wine. `make windows` cross-builds the Windows program alone.
+# Wine. `make windows` cross-builds the Windows program alone, and
+# `make differential` holds the software model against the x87 and MPFR at
+# length.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 MODEL_BUILD ?= build-model
@@ -11,11 +13,13 @@ WINDOWS_BUILD ?= build-windows
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZERS = input real_text
+DIFFERENTIAL_RUNS ?= 10000000
+DIFFERENTIAL_SHARDS ?= $(JOBS)
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all sanitize model windows run test test-plain test-sanitize test-model test-windows no-windows-tools fuzz lint \
-  install clean
+  differential install clean
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -69,6 +73,22 @@ test-model: model
 # Wine.
 test-windows: all windows
 	tests/e2e/run_under_wine $(BUILD) $(WINDOWS_BUILD) $(JOBS)
+
+# The software model against the x87 and MPFR at length: DIFFERENTIAL_SHARDS
+# processes at once, each with a seed of its own and DIFFERENTIAL_RUNS cases
+# per operation, so that each operation meets their product. Each shard's
+# report is left in the build as differential-SEED.log.
+differential: all
+	@pids=""; \
+	for seed in $$(seq 1 $(DIFFERENTIAL_SHARDS)); do \
+	  VEKTOR_DIFFERENTIAL_SEED=$$seed VEKTOR_DIFFERENTIAL_RUNS=$(DIFFERENTIAL_RUNS) \
+	    $(BUILD)/tests/vektor_tests --gtest_filter='DifferentialTest.*:MpfrTest.*' \
+	    >$(BUILD)/differential-$$seed.log 2>&1 & pids="$$pids $$!"; \
+	done; \
+	failed=0; for pid in $$pids; do wait $$pid || failed=1; done; \
+	grep -h -e '^\[  FAILED  \]' -e '^\[  PASSED  \]' $(BUILD)/differential-*.log | sort | uniq -c; \
+	echo "$(DIFFERENTIAL_SHARDS) shards x $(DIFFERENTIAL_RUNS) cases per operation"; \
+	exit $$failed
 
 # Replays the corpus of each fuzz target under the sanitizers, then fuzzes
 # each for FUZZ_SECONDS. New inputs go to a scratch corpus in the build.
