@@ -6,7 +6,8 @@
 # aarch64 program under qemu-user and on the web program under node, and
 # the web page in headless Chromium. `make windows` and `make aarch64`
 # cross-build those programs alone; `make web` builds the web program and
-# its page, `make serve-web` serves them on localhost.
+# its page, `make serve-web` serves them on localhost; `make differential`
+# holds the software model against the x87 and MPFR at length.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 MODEL_BUILD ?= build-model
@@ -17,12 +18,14 @@ WEB_PORT ?= 8000
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZERS = input real_text
+DIFFERENTIAL_RUNS ?= 10000000
+DIFFERENTIAL_SHARDS ?= $(JOBS)
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all sanitize model windows aarch64 web serve-web run test test-plain test-sanitize test-model \
   test-windows no-windows-tools test-aarch64 no-aarch64-tools test-web test-page no-web-tools no-page-tools \
-  fuzz lint install clean
+  fuzz lint differential install clean
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -131,6 +134,22 @@ test-web: all web
 # $(WEB_BUILD)/page-test.
 test-page: web
 	VEKTOR_WEB_BUILD=$(WEB_BUILD) node --test tests/web/page_test.mjs
+
+# The software model against the x87 and MPFR at length: DIFFERENTIAL_SHARDS
+# processes at once, each with a seed of its own and DIFFERENTIAL_RUNS cases
+# per operation, so that each operation meets their product. Each shard's
+# report is left in the build as differential-SEED.log.
+differential: all
+	@pids=""; \
+	for seed in $$(seq 1 $(DIFFERENTIAL_SHARDS)); do \
+	  VEKTOR_DIFFERENTIAL_SEED=$$seed VEKTOR_DIFFERENTIAL_RUNS=$(DIFFERENTIAL_RUNS) \
+	    $(BUILD)/tests/vektor_tests --gtest_filter='DifferentialTest.*:MpfrTest.*' \
+	    >$(BUILD)/differential-$$seed.log 2>&1 & pids="$$pids $$!"; \
+	done; \
+	failed=0; for pid in $$pids; do wait $$pid || failed=1; done; \
+	grep -h -e '^\[  FAILED  \]' -e '^\[  PASSED  \]' $(BUILD)/differential-*.log | sort | uniq -c; \
+	echo "$(DIFFERENTIAL_SHARDS) shards x $(DIFFERENTIAL_RUNS) cases per operation"; \
+	exit $$failed
 
 # Replays the corpus of each fuzz target under the sanitizers, then fuzzes
 # each for FUZZ_SECONDS. New inputs go to a scratch corpus in the build.

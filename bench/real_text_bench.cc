@@ -3,9 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <random>
+#include <type_traits>
 #include <vector>
 
+#include "bench/coefficients.h"
 #include "bench/cycle.h"
 #include "console/real_text.h"
 
@@ -13,28 +14,14 @@ namespace {
 
 using extended::Extended;
 
-// The coefficients of 1024 pairs of vectors with components from -100 to
-// 100, computed as the program computes them.
+// The coefficients of random vectors, computed as the program computes
+// them.
 std::vector<Extended> Coefficients() {
-  std::minstd_rand random(20240601);
-  std::uniform_int_distribution<int> component(-100, 100);
   std::vector<Extended> values;
-  while (values.size() < 1024) {
-    long long sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
-    for (int i = 0; i < 6; ++i) {
-      const long long x = component(random);
-      const long long y = component(random);
-      sx += x;
-      sy += y;
-      sxx += x * x;
-      syy += y * y;
-      sxy += x * y;
-    }
-    const long long a = 6 * sxx - sx * sx;
-    const long long b = 6 * syy - sy * sy;
-    if (a == 0 || b == 0) continue;
-    const Extended root = extended::SquareRoot(extended::Multiply(a, b));
-    values.push_back(extended::Divide(6 * sxy - sx * sy, root));
+  for (const CoefficientTerms& t : RandomCoefficientTerms()) {
+    const Extended root = extended::SquareRoot(
+        extended::Multiply(extended::ExtendedFromInteger(t.a), extended::ExtendedFromInteger(t.b)));
+    values.push_back(extended::Divide(extended::ExtendedFromInteger(t.n), root));
   }
   return values;
 }
@@ -45,17 +32,28 @@ void RealToText(benchmark::State& state, std::int32_t width, std::int32_t decima
   Cycle(state, kValues, [=](Extended x) { benchmark::DoNotOptimize(console::RealToText(x, width, decimals)); });
 }
 
+BENCHMARK_CAPTURE(RealToText, w5_d2, 5, 2);
+BENCHMARK_CAPTURE(RealToText, d17, 0, 17);
+
+// The C library formats the x87 form's long double only.
+template <class Real>
 void Snprintf(benchmark::State& state, const char* format) {
-  Cycle(state, kValues, [=](Extended x) {
+  Cycle(state, kValues, [=](Real x) {
     char text[64];
     benchmark::DoNotOptimize(std::snprintf(text, sizeof text, format, x));
     benchmark::ClobberMemory();
   });
 }
 
-BENCHMARK_CAPTURE(RealToText, w5_d2, 5, 2);
-BENCHMARK_CAPTURE(Snprintf, w5_d2, "%5.2Lf");
-BENCHMARK_CAPTURE(RealToText, d17, 0, 17);
-BENCHMARK_CAPTURE(Snprintf, d17, "%.17Lf");
+template <class Real>
+bool RegisterSnprintf() {
+  if constexpr (std::is_same_v<Real, long double>) {
+    benchmark::RegisterBenchmark("Snprintf/w5_d2", Snprintf<Real>, "%5.2Lf");
+    benchmark::RegisterBenchmark("Snprintf/d17", Snprintf<Real>, "%.17Lf");
+  }
+  return true;
+}
+
+[[maybe_unused]] const bool kSnprintfRegistered = RegisterSnprintf<Extended>();
 
 }  // namespace

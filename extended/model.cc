@@ -1,19 +1,15 @@
 #include "extended/model.h"
 
 #include <bit>
+#include <optional>
 
-#include "extended/wide_arithmetic.h"
-
-namespace extended::model {
+namespace extended::model::general {
 namespace {
 
-__extension__ typedef unsigned __int128 UInt128;
+using detail::kHalf;
+using detail::kSignBit;
 
-constexpr std::uint16_t kSignBit = 0x8000;
 constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 62;
-// The lower half of a 128-bit significand that stands for exactly one half
-// of its last kept bit.
-constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
 
 // The x87's default NaN, the result of an invalid operation on operands that
 // are not NaNs.
@@ -82,6 +78,22 @@ Outcome NaNResult(const Operand& a, const Operand& b) {
           signalling ? Fault::InvalidOperation : Fault::None};
 }
 
+// The result when an operand is unsupported or a NaN, which decides before
+// any value does: the x87's default NaN, or the NaN operand, quieted.
+std::optional<Outcome> NotANumber(const Operand& a, const Operand& b) {
+  if (a.kind == Kind::Unsupported || b.kind == Kind::Unsupported) return kIndefinite;
+  if (IsNaN(a.kind) || IsNaN(b.kind)) return NaNResult(a, b);
+  return std::nullopt;
+}
+
+// The lower half that stands for the remainder of a square root, as
+// detail::FractionOf does for a quotient: the root is never exactly at one
+// half, and above it when the remainder exceeds the root.
+constexpr std::uint64_t FractionOfRoot(const WideRoot& root) {
+  if (root.remainder == 0) return 0;
+  return root.remainder > root.root ? kHalf | 1 : 1;
+}
+
 // The extended real nearest to (high + low / 2^64) × 2^(exponent − 16446),
 // ties to even, where high has its top bit set and the exponent is not
 // bounded: the one rounding of every operation. Below the normal range the
@@ -90,7 +102,7 @@ Outcome NaNResult(const Operand& a, const Operand& b) {
 // one half, and whether it is zero, matter.
 Outcome Round(bool negative, std::int32_t exponent, std::uint64_t high, std::uint64_t low) {
   if (exponent >= 1) {
-    if (low > kHalf || (low == kHalf && (high & 1) != 0)) {
+    if (detail::RoundsUp(high, low)) {
       if (++high == 0) {  // a carry out of the top bit
         high = kIntegerBit;
         ++exponent;
@@ -116,15 +128,6 @@ Outcome Round(bool negative, std::int32_t exponent, std::uint64_t high, std::uin
   return Exact(negative, kept >= kIntegerBit ? 1 : 0, kept);
 }
 
-// The lower half that stands for remainder / divisor, a fraction of the
-// last kept bit: only whether it is zero, below, at or above one half.
-constexpr std::uint64_t FractionOf(std::uint64_t remainder, std::uint64_t divisor) {
-  if (remainder == 0) return 0;
-  const std::uint64_t rest = divisor - remainder;
-  if (remainder > rest) return kHalf | 1;
-  return remainder == rest ? kHalf : 1;
-}
-
 }  // namespace
 
 Real FromInteger(Int128 value) {
@@ -144,8 +147,7 @@ Real FromInteger(Int128 value) {
 Outcome Multiply(Real a, Real b) {
   const Operand x = Unpack(a);
   const Operand y = Unpack(b);
-  if (x.kind == Kind::Unsupported || y.kind == Kind::Unsupported) return kIndefinite;
-  if (IsNaN(x.kind) || IsNaN(y.kind)) return NaNResult(x, y);
+  if (const std::optional<Outcome> nan = NotANumber(x, y)) return *nan;
   const bool negative = x.negative != y.negative;
   if (x.kind == Kind::Infinity || y.kind == Kind::Infinity) {
     if (x.kind == Kind::Zero || y.kind == Kind::Zero) return kIndefinite;
@@ -166,8 +168,7 @@ Outcome Multiply(Real a, Real b) {
 Outcome Divide(Real a, Real b) {
   const Operand x = Unpack(a);
   const Operand y = Unpack(b);
-  if (x.kind == Kind::Unsupported || y.kind == Kind::Unsupported) return kIndefinite;
-  if (IsNaN(x.kind) || IsNaN(y.kind)) return NaNResult(x, y);
+  if (const std::optional<Outcome> nan = NotANumber(x, y)) return *nan;
   const bool negative = x.negative != y.negative;
   if (x.kind == Kind::Infinity) return y.kind == Kind::Infinity ? kIndefinite : Infinity(negative);
   if (y.kind == Kind::Infinity) return Zero(negative);
@@ -176,38 +177,20 @@ Outcome Divide(Real a, Real b) {
     return {kIntegerBit, Infinity(negative).sign_exponent, Fault::DivideByZero};
   }
   if (x.kind == Kind::Zero) return Zero(negative);
-  // The quotient of the significands, shifted so that it has 64 bits: from
-  // 2^63 × a/b when a >= b, else from 2^64 × a/b.
-  std::int32_t exponent = x.exponent - y.exponent + kExponentBias;
-  WideQuotient q;
-  if (x.significand >= y.significand) {
-    q = DivideWide(x.significand >> 1, x.significand << 63, y.significand);
-  } else {
-    q = DivideWide(x.significand, 0, y.significand);
-    --exponent;
-  }
-  return Round(negative, exponent, q.quotient, FractionOf(q.remainder, y.significand));
+  const detail::SignificandQuotient q = detail::QuotientOf(x.significand, y.significand);
+  return Round(negative, x.exponent - y.exponent + kExponentBias - q.below, q.quotient, q.fraction);
 }
 
 Outcome SquareRoot(Real a) {
   const Operand x = Unpack(a);
-  if (x.kind == Kind::Unsupported) return kIndefinite;
-  if (IsNaN(x.kind)) return NaNResult(x, x);
+  if (const std::optional<Outcome> nan = NotANumber(x, x)) return *nan;
   if (x.kind == Kind::Zero) return Zero(x.negative);
   if (x.negative) return kIndefinite;
   if (x.kind == Kind::Infinity) return Infinity(false);
-  // x = significand × 2^(e − 63) with e = exponent − 16383. For an even e
-  // the root of significand × 2^63 is the root of x × 2^(126 − e), for an
-  // odd e that of significand × 2^64; either has 64 bits.
   const std::int32_t e = x.exponent - kExponentBias;
-  const bool odd = (e & 1) != 0;
-  const WideRoot root =
-      odd ? SquareRootWide(x.significand, 0) : SquareRootWide(x.significand >> 1, x.significand << 63);
-  // The root is never exactly halfway between two integers, so it is above
-  // the half exactly when the remainder exceeds the root.
-  const std::uint64_t fraction = root.remainder == 0 ? 0 : (root.remainder > root.root ? kHalf | 1 : 1);
+  const WideRoot root = detail::RootOf(x.significand, e);
   // An arithmetic shift: the floor of e / 2 also for a negative e.
-  return Round(false, (e >> 1) + kExponentBias, root.root, fraction);
+  return Round(false, (e >> 1) + kExponentBias, root.root, FractionOfRoot(root));
 }
 
 Order Less(Real a, Real b) {
@@ -250,7 +233,7 @@ Integer RoundToInteger(Real x) {
     const std::int32_t shift = 63 - e;  // 1 to 64
     const std::uint64_t kept = shift == 64 ? 0 : o.significand >> shift;
     const std::uint64_t dropped = shift == 64 ? o.significand : o.significand << (64 - shift);
-    magnitude = kept + ((dropped > kHalf || (dropped == kHalf && (kept & 1) != 0)) ? 1 : 0);
+    magnitude = kept + (detail::RoundsUp(kept, dropped) ? 1 : 0);
   }
   if (!o.negative) return {magnitude, Fault::None};
   // A negative integer as the signed conversion gives it, modulo 2^64.
@@ -258,4 +241,4 @@ Integer RoundToInteger(Real x) {
   return {0 - magnitude, Fault::None};
 }
 
-}  // namespace extended::model
+}  // namespace extended::model::general

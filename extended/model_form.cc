@@ -33,11 +33,32 @@ Extended Checked(model::Outcome outcome, const void* address) {
   return Checked(outcome.value(), outcome.fault, address);
 }
 
+[[gnu::noinline]] Extended GeneralMultiply(Extended a, Extended b, const void* address) {
+  return Checked(model::general::Multiply(a, b), address);
+}
+[[gnu::noinline]] Extended GeneralDivide(Extended a, Extended b, const void* address) {
+  return Checked(model::general::Divide(a, b), address);
+}
+[[gnu::noinline]] Extended GeneralSquareRoot(Extended a, const void* address) {
+  return Checked(model::general::SquareRoot(a), address);
+}
+
 }  // namespace
 
-Extended Multiply(Extended a, Extended b) { return Checked(model::Multiply(a, b), __builtin_return_address(0)); }
-Extended Divide(Extended a, Extended b) { return Checked(model::Divide(a, b), __builtin_return_address(0)); }
-Extended SquareRoot(Extended a) { return Checked(model::SquareRoot(a), __builtin_return_address(0)); }
+Extended Multiply(Extended a, Extended b) {
+  if (const auto normal = model::detail::MultiplyNormal(a, b)) return normal->value();
+  return GeneralMultiply(a, b, __builtin_return_address(0));
+}
+
+Extended Divide(Extended a, Extended b) {
+  if (const auto normal = model::detail::DivideNormal(a, b)) return normal->value();
+  return GeneralDivide(a, b, __builtin_return_address(0));
+}
+
+Extended SquareRoot(Extended a) {
+  if (const auto normal = model::detail::SquareRootNormal(a)) return normal->value();
+  return GeneralSquareRoot(a, __builtin_return_address(0));
+}
 
 bool Less(Extended a, Extended b) {
   const model::Order order = model::Less(a, b);

@@ -1,53 +1,25 @@
 // The two steps of the software model that need more than one 64 × 64-bit
 // product: the quotient of a 128-bit number by a 64-bit one, and the square
-// root of a 128-bit number, each exact, with its remainder.
+// root of a 128-bit number, each exact, with its remainder. The quotient
+// comes from extended/division/, in the machine's form.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 
 #include "extended/int128.h"
+// DivideWide, (high × 2^64 + low) / divisor with its remainder for high <
+// divisor, in the form CMake chose for the machine.
+#include "wide_division.h"
 
 namespace extended::model {
 
 __extension__ typedef unsigned __int128 UInt128;
-
-struct WideQuotient {
-  std::uint64_t quotient;
-  std::uint64_t remainder;
-};
-
-// (high × 2^64 + low) / divisor, for a divisor with its top bit set and
-// high < divisor, so that the quotient has 64 bits. Long division in base
-// 2^32 with the machine's 64-bit division: each quotient digit is estimated
-// from the divisor's upper half and corrected at most twice by its lower
-// half.
-inline WideQuotient DivideWide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor) {
-  constexpr std::uint64_t kBase = std::uint64_t{1} << 32;
-  const std::uint64_t d1 = divisor >> 32;
-  const std::uint64_t d0 = divisor & (kBase - 1);
-  const std::uint64_t n1 = low >> 32;
-  const std::uint64_t n0 = low & (kBase - 1);
-  // One digit of the quotient of `top` × 2^32 + `next` (below divisor ×
-  // 2^32), and that number less the digit times the divisor.
-  const auto digit = [&](std::uint64_t top, std::uint64_t next, std::uint64_t& rest) {
-    std::uint64_t q = top / d1;
-    std::uint64_t r = top - q * d1;
-    // q is at most 2 above the digit; r stays below 2^32 while it is tested.
-    while (q >= kBase || q * d0 > ((r << 32) | next)) {
-      --q;
-      r += d1;
-      if (r >= kBase) break;
-    }
-    rest = (top << 32) + next - q * divisor;
-    return q;
-  };
-  std::uint64_t middle;
-  const std::uint64_t q1 = digit(high, n1, middle);
-  std::uint64_t remainder;
-  const std::uint64_t q0 = digit(middle, n0, remainder);
-  return {(q1 << 32) | q0, remainder};
-}
 
 namespace detail {
 
@@ -68,14 +40,13 @@ constexpr std::uint64_t IntegerRoot(std::uint64_t n) {
   return low;
 }
 
-// 1 / sqrt(t) × 2^15 for t = (i + 1/2) / 256 in the middle of each of the
-// intervals [i / 256, (i + 1) / 256) from 1/4 to 1, i = 64 to 255: within
-// 2^-8 of 1 / sqrt(t) over the interval.
-constexpr std::array<std::uint16_t, 192> kInverseRoots = [] {
-  std::array<std::uint16_t, 192> table{};
-  for (std::uint64_t i = 64; i < 256; ++i) {
-    // 2^15 × 16 / sqrt(i + 1/2) = sqrt(2^39 / (2i + 1))
-    table[i - 64] = static_cast<std::uint16_t>(IntegerRoot((std::uint64_t{1} << 39) / (2 * i + 1)));
+// 1 / sqrt(t) × 2^30 at t = i / 512, i = 128 to 512: the ends of 384
+// intervals that cover t from 1/4 to 1, 2^31 down to 2^30.
+constexpr std::array<std::uint32_t, 385> kInverseRoots = [] {
+  std::array<std::uint32_t, 385> table{};
+  for (std::uint64_t i = 128; i <= 512; ++i) {
+    // 2^30 × sqrt(512 / i) = sqrt(2^69 / i)
+    table[i - 128] = static_cast<std::uint32_t>(IntegerRoot(static_cast<std::uint64_t>((UInt128{1} << 69) / i)));
   }
   return table;
 }();
@@ -87,34 +58,12 @@ struct WideRoot {
   UInt128 remainder;  // at most 2 × root
 };
 
-// floor(sqrt(high × 2^64 + low)) and the remainder, for high >= 2^62, so
-// that the root has 64 bits. Newton's iteration for y = 1 / sqrt(t), t =
-// high / 2^64, from the table, y' = y + y (1 − t y²) / 2, gains twice the
-// bits each time: 8, 16, 32, then about 58. The root is then t y × 2^64,
-// improved once by the remainder (r / 2 sqrt(n), with y standing for the
-// reciprocal), and set exact by the remainder: the estimate is within 1.
-inline WideRoot SquareRootWide(std::uint64_t high, std::uint64_t low) {
-  const UInt128 n = (UInt128{high} << 64) | low;
-  // y × 2^62, below or at 2^63 + a few units.
-  std::uint64_t y = std::uint64_t{detail::kInverseRoots[(high >> 56) - 64]} << 47;
-  for (int i = 0; i < 3; ++i) {
-    const auto y_squared = static_cast<std::uint64_t>((UInt128{y} * y) >> 64);           // y² × 2^60
-    const auto product = static_cast<std::uint64_t>((UInt128{y_squared} * high) >> 64);  // t y² × 2^60
-    const auto error = static_cast<std::int64_t>((std::uint64_t{1} << 60) - product);    // (1 − t y²) × 2^60
-    y += static_cast<std::uint64_t>((static_cast<Int128>(y) * error) >> 61);
-  }
-  // t y × 2^64, which a y a unit too large may take to 2^64 itself.
-  const UInt128 product = (UInt128{y} * high) >> 62;
-  const std::uint64_t estimate = product > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(product);
-  // The remainder of the estimate is within about 2^72 of 0; its top 64
-  // bits suffice for the correction, about 2^8 at most.
-  const auto rest = static_cast<Int128>(n - UInt128{estimate} * estimate);
-  const Int128 correction = (Int128{static_cast<std::int64_t>(rest >> 16)} * Int128{y}) >> 111;
-  // The root is below 2^64, so that a smaller estimate can only be nearer.
-  const Int128 corrected = estimate + correction;
-  std::uint64_t root = corrected > Int128{UINT64_MAX} ? UINT64_MAX : static_cast<std::uint64_t>(corrected);
-  Int128 remainder = static_cast<Int128>(n - UInt128{root} * root);
-  // 0 <= remainder <= 2 root when the root is the floor.
+namespace detail {
+
+// The floor of the root and its remainder, from a root a few units off and
+// its remainder, which may be negative. Out of line, so that the common
+// case keeps its registers.
+[[gnu::noinline, gnu::cold]] inline WideRoot SettledRoot(std::uint64_t root, Int128 remainder) {
   while (remainder < 0) {
     --root;
     remainder += 2 * Int128{root} + 1;
@@ -123,6 +72,56 @@ inline WideRoot SquareRootWide(std::uint64_t high, std::uint64_t low) {
     remainder -= 2 * Int128{root} + 1;
     ++root;
   }
+  return {root, static_cast<UInt128>(remainder)};
+}
+
+}  // namespace detail
+
+// floor(sqrt(high × 2^64 + low)) and the remainder, for high >= 2^62, so
+// that the root has 64 bits.
+//
+// The first estimate is the double-precision square root of high / 4, ×
+// 2^33: 52 bits of the root, made by the hardware in the time of a few
+// multiplications. Nothing rests on how the hardware rounds it: the
+// remainder r of the estimate improves it once, by r / 2 sqrt(n), which
+// needs only 17 bits of y = 2^64 / sqrt(n) and doubles the bits of the
+// root, and the new remainder sets it exact. y comes from a table, as the
+// chord of 1 / sqrt(t), t = high / 2^64, over the table's interval that
+// holds t.
+inline WideRoot SquareRootWide(std::uint64_t high, std::uint64_t low) {
+  static_assert(std::numeric_limits<double>::is_iec559, "the estimate is read from the bits of a binary64 double");
+  const UInt128 n = (UInt128{high} << 64) | low;
+  // sqrt(high / 4), from 2^30 to 2^31, within 2^-20 of the root / 2^33. Held
+  // below 2^31, where high / 4 rounds up to 2^62, it is 2^30 × (1 + f / 2^52)
+  // with an odd exponent field: its bits shifted up by 11 are 2^63 + f ×
+  // 2^11, the estimate, within 2^13 of the root, read without a conversion.
+  const double quarter_root =
+      std::min(std::sqrt(static_cast<double>(static_cast<std::int64_t>(high >> 2))), 0x1p31 - 0x1p-22);
+  // Copied, not bit_cast: the C++ library of the web build has no bit_cast.
+  std::uint64_t quarter_root_bits;
+  std::memcpy(&quarter_root_bits, &quarter_root, sizeof quarter_root_bits);
+  const std::uint64_t estimate = quarter_root_bits << 11;
+  // y × 2^61, from the ends of the interval and the place of t in it: the
+  // 32 bits of high below its top 9, each 2^-41 of t. Below 2^62, it is a
+  // signed factor, as the remainder is.
+  const std::size_t interval = (high >> 55) - 128;
+  const std::uint64_t start = detail::kInverseRoots[interval];
+  const std::uint64_t slope = (start - detail::kInverseRoots[interval + 1]) << 8;  // 2^29 × the drop per unit of t
+  const auto y = static_cast<std::int64_t>(((start << 32) - ((slope * ((high >> 23) & 0xFFFFFFFF)) >> 8)) >> 1);
+  // The remainder of the estimate is within about 2^78 of 0; its top bits
+  // suffice for the correction r y / 2^127, within 2^14, which the high
+  // half of one signed product gives.
+  const auto rest = static_cast<Int128>(n - UInt128{estimate} * estimate);
+  const std::int64_t correction =
+      static_cast<std::int64_t>((Int128{static_cast<std::int64_t>(rest >> 16)} * y) >> 64) >> 46;
+  // The root is below 2^64, so that a smaller estimate can only be nearer.
+  const Int128 corrected = Int128{estimate} + correction;
+  std::uint64_t root = corrected > Int128{UINT64_MAX} ? UINT64_MAX : static_cast<std::uint64_t>(corrected);
+  const auto remainder = static_cast<Int128>(n - UInt128{root} * root);
+  // 0 <= remainder <= 2 root when the root is the floor, as it is but for
+  // one radicand in a few thousand.
+  if (remainder < 0 || remainder > 2 * Int128{root}) [[unlikely]]
+    return detail::SettledRoot(root, remainder);
   return {root, static_cast<UInt128>(remainder)};
 }
 

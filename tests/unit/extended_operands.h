@@ -1,7 +1,8 @@
 // Operands for holding the software model of the extended real against
 // another account of the same arithmetic: 80-bit patterns of every class,
-// and pairs whose product or quotient is exact, lands on a tie or lands
-// next to the overflow and underflow thresholds.
+// and pairs whose product or quotient is exact, lands on a tie, carries
+// out of the top bit when rounded, or lands next to the overflow and
+// underflow thresholds.
 #pragma once
 
 #include <bit>
@@ -44,10 +45,13 @@ class Source {
       case 1:
       case 2:
       case 3:
-      case 4:
-      case 5:  // normal
+      case 4:  // normal
         x.exponent = static_cast<std::uint16_t>(1 + Below(32766));
         x.significand = Word() | kIntegerBit;
+        break;
+      case 5:  // normal, with a significand within a few units of either end
+        x.exponent = static_cast<std::uint16_t>(1 + Below(32766));
+        x.significand = Bit() ? kIntegerBit + Below(4) : ~Below(4);
         break;
       case 6:  // normal, next to either end of the range or near 1
         x.exponent = static_cast<std::uint16_t>(Pick({1, 32727, 16363}) + Below(40));
@@ -91,11 +95,12 @@ class Source {
   }
 
   std::pair<ExtendedParts, ExtendedParts> ProductOperands() {
-    switch (Below(5)) {
+    switch (Below(6)) {
       case 0: return {Any(), Any()};
       case 1: return Tie(/*quotient=*/false);
       case 2: return Landing(false, 32766, 4);  // next to the overflow threshold
       case 3: return Landing(false, -32, 40);   // subnormal, or below
+      case 4: return Carry();
       default: return Landing(false, static_cast<std::int32_t>(Below(32766)), 1);
     }
   }
@@ -247,6 +252,21 @@ class Source {
       return {{Bit(), static_cast<std::uint16_t>(a), Word() | kIntegerBit},
               {Bit(), static_cast<std::uint16_t>(b), Word() | kIntegerBit}};
     }
+  }
+
+  // Significands whose product is 2^127 or just below it, mostly within
+  // the half of its 64th bit that rounds it up to 2^127, a carry out of the
+  // top bit; the result's field anywhere, or at either end of the normal
+  // range, where the carry takes it out of the range or into it.
+  std::pair<ExtendedParts, ExtendedParts> Carry() {
+    __extension__ typedef unsigned __int128 UInt128;
+    auto pair = Landing(false, Pick({0, 32766, static_cast<std::int32_t>(Below(32766))}), 1);
+    const std::uint64_t a = Word() | kIntegerBit;
+    // The largest b with a × b below 2^127, or one more where that fits.
+    const UInt128 b = ((UInt128{1} << 127) - 1) / a + Below(2);
+    pair.first.significand = a;
+    pair.second.significand = b > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(b);
+    return pair;
   }
 
   std::mt19937_64 random_;
