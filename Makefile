@@ -88,7 +88,8 @@ WINDOWS_TOOLS := $(shell command -v x86_64-w64-mingw32-g++-posix >/dev/null && c
 AARCH64_TOOLS := $(shell command -v aarch64-linux-gnu-g++ >/dev/null && command -v qemu-aarch64 >/dev/null && echo yes)
 
 WEB_TOOLS := $(shell command -v emcc >/dev/null && command -v node >/dev/null && command -v npm >/dev/null && echo yes)
-CHROMIUM := $(shell command -v chromium)
+# The page test takes the Chromium that VEKTOR_CHROMIUM names, or chromium.
+CHROMIUM := $(or $(VEKTOR_CHROMIUM),$(shell command -v chromium))
 
 test: test-plain test-sanitize test-model $(if $(WINDOWS_TOOLS),test-windows,no-windows-tools) \
   $(if $(AARCH64_TOOLS),test-aarch64,no-aarch64-tools) \
