@@ -14,6 +14,7 @@
 #include <emscripten.h>
 
 #include "platform/platform.h"
+#include "platform/windows1251_utf8.h"
 
 // The bodies below are JavaScript.
 // clang-format off
@@ -139,20 +140,29 @@ EM_JS(void, vektor_catch_traps, (), {
   }
   // The page may run the program again: each run's module handles what
   // reaches the page while that run is on, and the end of every run is
-  // quiet.
-  addEventListener("error", function(event) {
-    if (Module["ended"]) return;
-    onTrap(event.error);
-    event.preventDefault();
-  });
-  addEventListener("unhandledrejection", function(event) {
-    if (event.reason === "unwind") {
+  // quiet. The listeners of the run before stay until this one starts, so
+  // that its end, which comes after its exit, stays quiet too.
+  var listeners = {
+    error: function(event) {
+      if (Module["ended"]) return;
+      onTrap(event.error);
       event.preventDefault();
-    } else if (!Module["ended"]) {
-      onTrap(event.reason);
-      event.preventDefault();
+    },
+    unhandledrejection: function(event) {
+      if (event.reason === "unwind") {
+        event.preventDefault();
+      } else if (!Module["ended"]) {
+        onTrap(event.reason);
+        event.preventDefault();
+      }
     }
-  });
+  };
+  var before = globalThis["vektorTrapListeners"];
+  for (var type in listeners) {
+    if (before) removeEventListener(type, before[type]);
+    addEventListener(type, listeners[type]);
+  }
+  globalThis["vektorTrapListeners"] = listeners;
 });
 
 // Replaces emscripten's own, which needs a converter of frames that it
@@ -191,71 +201,18 @@ bool Fail(std::int32_t negated_error) {
   return false;
 }
 
-// Windows-1251 text goes to a UTF-8 terminal as UTF-8: the code points of
-// the upper 128 bytes. 0x98 has no character.
-constexpr char16_t kWindows1251[128] = {
-    u'\u0402', u'\u0403', u'\u201A', u'\u0453', u'\u201E', u'\u2026', u'\u2020', u'\u2021',  //
-    u'\u20AC', u'\u2030', u'\u0409', u'\u2039', u'\u040A', u'\u040C', u'\u040B', u'\u040F',  //
-    u'\u0452', u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',  //
-    u'\uFFFD', u'\u2122', u'\u0459', u'\u203A', u'\u045A', u'\u045C', u'\u045B', u'\u045F',  //
-    u'\u00A0', u'\u040E', u'\u045E', u'\u0408', u'\u00A4', u'\u0490', u'\u00A6', u'\u00A7',  //
-    u'\u0401', u'\u00A9', u'\u0404', u'\u00AB', u'\u00AC', u'\u00AD', u'\u00AE', u'\u0407',  //
-    u'\u00B0', u'\u00B1', u'\u0406', u'\u0456', u'\u0491', u'\u00B5', u'\u00B6', u'\u00B7',  //
-    u'\u0451', u'\u2116', u'\u0454', u'\u00BB', u'\u0458', u'\u0405', u'\u0455', u'\u0457',  //
-    u'\u0410', u'\u0411', u'\u0412', u'\u0413', u'\u0414', u'\u0415', u'\u0416', u'\u0417',  //
-    u'\u0418', u'\u0419', u'\u041A', u'\u041B', u'\u041C', u'\u041D', u'\u041E', u'\u041F',  //
-    u'\u0420', u'\u0421', u'\u0422', u'\u0423', u'\u0424', u'\u0425', u'\u0426', u'\u0427',  //
-    u'\u0428', u'\u0429', u'\u042A', u'\u042B', u'\u042C', u'\u042D', u'\u042E', u'\u042F',  //
-    u'\u0430', u'\u0431', u'\u0432', u'\u0433', u'\u0434', u'\u0435', u'\u0436', u'\u0437',  //
-    u'\u0438', u'\u0439', u'\u043A', u'\u043B', u'\u043C', u'\u043D', u'\u043E', u'\u043F',  //
-    u'\u0440', u'\u0441', u'\u0442', u'\u0443', u'\u0444', u'\u0445', u'\u0446', u'\u0447',  //
-    u'\u0448', u'\u0449', u'\u044A', u'\u044B', u'\u044C', u'\u044D', u'\u044E', u'\u044F',  //
-};
-
 // Set by SetConsoleOutputCP: standard output is a terminal that shows
 // UTF-8, and the program's texts are Windows-1251.
 constinit bool convert_output = false;
-
-// Appends the UTF-8 form of one Windows-1251 byte; at most 3 bytes.
-char* AppendUtf8(char* out, unsigned char byte) {
-  if (byte < 0x80) {
-    *out++ = static_cast<char>(byte);
-    return out;
-  }
-  const unsigned code = kWindows1251[byte - 0x80];
-  if (code < 0x800) {
-    *out++ = static_cast<char>(0xC0 | code >> 6);
-  } else {
-    *out++ = static_cast<char>(0xE0 | code >> 12);
-    *out++ = static_cast<char>(0x80 | (code >> 6 & 0x3F));
-  }
-  *out++ = static_cast<char>(0x80 | (code & 0x3F));
-  return out;
-}
 
 bool WriteAll(Handle handle, const char* p, std::uint32_t count) {
   // Invariant: the bytes before p have been handed over; `count` remain.
   while (count > 0) {
     const int n = vektor_write(static_cast<int>(handle), p, static_cast<int>(count));
     if (n < 0) return Fail(n);
+    if (n == 0) return Fail(-5);  // EIO: a write that takes nothing would loop forever
     p += n;
     count -= static_cast<std::uint32_t>(n);
-  }
-  return true;
-}
-
-// The text converted piece by piece into a fixed buffer. A piece is one
-// stream buffer's worth, so that a statement on a terminal stays one write.
-bool WriteConverted(Handle handle, const unsigned char* p, std::uint32_t count) {
-  constexpr std::uint32_t kPiece = 128;
-  char utf8[kPiece * 3];
-  while (count > 0) {
-    const std::uint32_t piece = count < kPiece ? count : kPiece;
-    char* end = utf8;
-    for (std::uint32_t i = 0; i < piece; ++i) end = AppendUtf8(end, p[i]);
-    if (!WriteAll(handle, utf8, static_cast<std::uint32_t>(end - utf8))) return false;
-    p += piece;
-    count -= piece;
   }
   return true;
 }
@@ -293,7 +250,10 @@ bool ReadFile(Handle handle, void* buffer, std::uint32_t capacity, std::uint32_t
 }
 
 bool WriteFile(Handle handle, const void* bytes, std::uint32_t count) {
-  if (convert_output && handle == 1) return WriteConverted(handle, static_cast<const unsigned char*>(bytes), count);
+  if (convert_output && handle == 1) {
+    return WriteConverted(static_cast<const unsigned char*>(bytes), count,
+                          [handle](const char* utf8, std::uint32_t size) { return WriteAll(handle, utf8, size); });
+  }
   return WriteAll(handle, static_cast<const char*>(bytes), count);
 }
 
