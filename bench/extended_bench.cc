@@ -10,6 +10,7 @@
 
 #include "bench/coefficients.h"
 #include "bench/cycle.h"
+#include "dialogue/coefficient.h"
 #include "extended/extended.h"
 
 namespace {
@@ -18,11 +19,7 @@ using extended::Extended;
 
 const std::vector<CoefficientTerms> kTerms = RandomCoefficientTerms();
 
-Extended Coefficient(const CoefficientTerms& t) {
-  const Extended root =
-      extended::SquareRoot(extended::Multiply(extended::ExtendedFromInteger(t.a), extended::ExtendedFromInteger(t.b)));
-  return extended::Divide(extended::ExtendedFromInteger(t.n), root);
-}
+Extended Coefficient(const CoefficientTerms& t) { return dialogue::Coefficient(t.n, t.a, t.b); }
 
 const char* const kForm = std::is_same_v<Extended, long double> ? "x87" : "model";
 

@@ -9,20 +9,16 @@
 #include "bench/coefficients.h"
 #include "bench/cycle.h"
 #include "console/real_text.h"
+#include "dialogue/coefficient.h"
 
 namespace {
 
 using extended::Extended;
 
-// The coefficients of random vectors, computed as the program computes
-// them.
+// The coefficients of random vectors.
 std::vector<Extended> Coefficients() {
   std::vector<Extended> values;
-  for (const CoefficientTerms& t : RandomCoefficientTerms()) {
-    const Extended root = extended::SquareRoot(
-        extended::Multiply(extended::ExtendedFromInteger(t.a), extended::ExtendedFromInteger(t.b)));
-    values.push_back(extended::Divide(extended::ExtendedFromInteger(t.n), root));
-  }
+  for (const CoefficientTerms& t : RandomCoefficientTerms()) values.push_back(dialogue::Coefficient(t.n, t.a, t.b));
   return values;
 }
 

@@ -5,7 +5,7 @@
 #include "console/input.h"
 #include "console/output.h"
 #include "console/real_text.h"
-#include "extended/extended.h"
+#include "dialogue/coefficient.h"
 #include "failures/check.h"
 #include "platform/platform.h"
 #include "vektor/uvektor.h"
@@ -41,10 +41,7 @@ void WriteCoefficient() {
     console::WriteText(ConsoleOut, vektor::kDivisionByZero.view(), 0);
   } else {
     const Int128 n = vektor::VektorSize * vektor::ScalarProduct(X, Y) - sx * sy;
-    const extended::Extended denominator =
-        extended::Multiply(extended::ExtendedFromInteger(a), extended::ExtendedFromInteger(b));
-    const extended::Extended root = extended::SquareRoot(denominator);
-    console::WriteReal(ConsoleOut, extended::Divide(extended::ExtendedFromInteger(n), root), 5, 2);
+    console::WriteReal(ConsoleOut, Coefficient(n, a, b), 5, 2);
   }
   console::WriteLineEnd(ConsoleOut);
   CheckIoStatus();
