@@ -114,7 +114,7 @@ Outcome Round(bool negative, std::int32_t exponent, std::uint64_t high, std::uin
   // The significand of a subnormal is the value / 2^-16445: high shifted
   // right by 1 − exponent bits.
   const std::int32_t shift = 1 - exponent;
-  if (shift > 64) return Zero(negative);  // below a quarter of the smallest subnormal
+  if (shift > 64) return Zero(negative);  // below half of the smallest subnormal
   if (shift == 64) {
     // At least half of the smallest subnormal: a tie only at exactly half.
     const bool up = high != kIntegerBit || low != 0;

@@ -85,7 +85,8 @@ std::vector<std::string> RunnerWords() {
 }
 
 // The command line of one run: the runner's words, then the program and its
-// argument. Made before the fork, since the child may only exec or exit.
+// argument. Made before the fork, so that the child, between the fork and
+// the exec, only moves descriptors and sets its environment.
 class CommandLine {
  public:
   explicit CommandLine(const Command& command) : words_(RunnerWords()) {

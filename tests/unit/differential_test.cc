@@ -10,6 +10,7 @@
 #include "extended/model.h"
 #include "extended/x87.h"
 #include "tests/unit/extended_operands.h"
+#include "tests/unit/parts_text.h"
 
 namespace {
 
@@ -58,12 +59,7 @@ auto OnX87(Fault* fault, Operation operation, long double a, long double b) {
   return Finish(fault, operation(a, b));
 }
 
-std::string Text(const ExtendedParts& x) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%c%04X:%016llX", x.negative ? '-' : '+', x.exponent,
-                static_cast<unsigned long long>(x.significand));
-  return text;
-}
+std::string Text(const ExtendedParts& x) { return extended::Describe(x); }
 
 std::string Text(Int128 n) {
   char text[40];

@@ -6,9 +6,13 @@
 #pragma once
 
 #include <bit>
+#include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "extended/int128.h"
@@ -20,18 +24,33 @@ using extended::ExtendedParts;
 using extended::Int128;
 using extended::kIntegerBit;
 
-// The number of cases per operation and the seed of their operands:
-// VEKTOR_DIFFERENTIAL_RUNS and VEKTOR_DIFFERENTIAL_SEED, for a long run, or
-// the fallbacks.
-inline long RunsPerOperation(long fallback) {
-  const char* runs = std::getenv("VEKTOR_DIFFERENTIAL_RUNS");
-  return runs != nullptr ? std::strtol(runs, nullptr, 10) : fallback;
+// The whole decimal number that the environment variable `name` holds, or
+// `fallback` where it is unset. Anything else is no count: a long run
+// mistyped must not pass having run nothing.
+inline std::uint64_t NumberFrom(const char* name, std::uint64_t fallback) {
+  const char* text = std::getenv(name);
+  if (text == nullptr) return fallback;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (end == text || *end != '\0' || errno != 0 || text[0] == '-') {
+    throw std::invalid_argument(std::string(name) + " is not a whole decimal number: " + text);
+  }
+  return value;
 }
 
-inline std::uint64_t Seed(std::uint64_t fallback) {
-  const char* seed = std::getenv("VEKTOR_DIFFERENTIAL_SEED");
-  return seed != nullptr ? std::strtoull(seed, nullptr, 10) : fallback;
+// The number of cases per operation and the seed of their operands:
+// VEKTOR_DIFFERENTIAL_RUNS (at least 1) and VEKTOR_DIFFERENTIAL_SEED, for
+// a long run, or the fallbacks.
+inline long RunsPerOperation(long fallback) {
+  const std::uint64_t runs = NumberFrom("VEKTOR_DIFFERENTIAL_RUNS", static_cast<std::uint64_t>(fallback));
+  if (runs == 0 || runs > static_cast<std::uint64_t>(LONG_MAX)) {
+    throw std::invalid_argument("VEKTOR_DIFFERENTIAL_RUNS is out of range");
+  }
+  return static_cast<long>(runs);
 }
+
+inline std::uint64_t Seed(std::uint64_t fallback) { return NumberFrom("VEKTOR_DIFFERENTIAL_SEED", fallback); }
 
 class Source {
  public:

@@ -4,25 +4,10 @@
 // 0.015 is Quotient(15, 1000), rounded once like the compiler's literal.
 #pragma once
 
-#include <cstdio>
-#include <ostream>
 #include <string>
 
 #include "extended/extended.h"
-
-namespace extended {
-
-// gtest shows parts as the fields in hexadecimal.
-inline std::string Describe(const ExtendedParts& parts) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%c%04X:%016llX", parts.negative ? '-' : '+', parts.exponent,
-                static_cast<unsigned long long>(parts.significand));
-  return text;
-}
-
-inline void PrintTo(const ExtendedParts& parts, std::ostream* os) { *os << Describe(parts); }
-
-}  // namespace extended
+#include "tests/unit/parts_text.h"
 
 namespace test_values {
 

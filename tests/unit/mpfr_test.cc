@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
-#include <cstdio>
 #include <string>
 
 #include "extended/model.h"
 #include "tests/unit/extended_operands.h"
+#include "tests/unit/parts_text.h"
 
 namespace {
 
@@ -73,12 +73,7 @@ ExtendedParts Get(mpfr_srcptr from) {
   return {x.negative, 0, significand >> (1 - field)};  // a subnormal: exact after the rounding
 }
 
-std::string Text(const ExtendedParts& x) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%c%04X:%016llX", x.negative ? '-' : '+', x.exponent,
-                static_cast<unsigned long long>(x.significand));
-  return text;
-}
+std::string Text(const ExtendedParts& x) { return extended::Describe(x); }
 
 // The fault of the x87 for what MPFR's flags say of the last operation.
 Fault FaultOfFlags() {

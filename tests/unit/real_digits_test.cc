@@ -207,10 +207,9 @@ TEST(ScaleByPowerOfTen, ExactPowersAndTheLimit) {
   EXPECT_EQ(Fields(console::ScaleByPowerOfTen(Integer(7 * kTenTo20), -20)), Fields(Integer(7)));
   // 3 × 10^27 needs 65 bits: the one product rounds as the conversion does.
   EXPECT_EQ(Fields(console::ScaleByPowerOfTen(Integer(3), 27)), Fields(Integer(3 * kTenTo20 * 10000000)));
-  // 10^544 is 10^0 × 10^32 × 10^512, each product rounded on its own.
-  EXPECT_EQ(Fields(console::ScaleByPowerOfTen(Integer(1), 544)),
-            Fields(extended::Multiply(extended::Multiply(extended::TenPowersLow[0], extended::TenPowersMid[0]),
-                                      extended::TenPowersHigh[0])));
+  // 10^544 is 10^0 × 10^32 × 10^512, each product rounded on its own; here
+  // that is 10^544 rounded once, worked out in exact rational arithmetic.
+  EXPECT_EQ(Fields(console::ScaleByPowerOfTen(Integer(1), 544)), (ExtendedParts{false, 0x470E, 0x8BF61451432D7BC3}));
   std::feclearexcept(FE_ALL_EXCEPT);
   // From 5120 on, no arithmetic: infinity or zero whatever the value.
   for (const std::int32_t n : {5120, 2147483647}) {

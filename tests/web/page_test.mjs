@@ -162,8 +162,10 @@ test('a bad component ends the run with the report in red and exit code 1; the p
   assert.deepEqual(await screenText(), ['Вектор Х', 'Введите координаты вектора.', '1 - я компонента: ']);
 });
 
-// Not a check: the figures of the README, printed for a person. Each
-// navigation is made in a fresh browser context, with nothing cached.
+// The figures of the README, printed for a person. Each navigation is made
+// in a fresh browser context, with nothing cached, and must reach the first
+// prompt; what the page transfers must stay under 300 KB compressed. The
+// time is only printed: it depends on the machine's load.
 test('the page transfers its files and shows the first prompt', async () => {
   const times = [];
   for (let i = 0; i < 7; ++i) {
@@ -189,4 +191,5 @@ test('the page transfers its files and shows the first prompt', async () => {
   console.log(`# all: ${raw} bytes, ${compressed} gzipped`);
   console.log(`# first prompt after ${ms(times[3])} ms (median of 7; ${ms(times[0])} to ${ms(times[6])})`);
   assert.ok(served.has('vektor.wasm'));
+  assert.ok(compressed < 300000, `${compressed} bytes gzipped`);
 });
