@@ -13,16 +13,37 @@
 #
 #   bench/whole_run.sh [BUILD]     BUILD defaults to build-bench
 #
-# Needs valgrind, hyperfine, time, strace and script (Debian packages of
-# those names, script in bsdutils) and Google Benchmark's headers
-# (libbenchmark-dev) for the build.
+# Needs cmake, valgrind, hyperfine, time, strace and script (Debian
+# packages of those names, script in bsdutils) and Google Benchmark's
+# headers (libbenchmark-dev) for the build; says which are missing.
 set -eu
-# The file runs in the UTF-8 locale of a desktop, in which the program
-# asks whether its output is a terminal.
+# The runs are in the UTF-8 locale of a desktop, in which the program
+# converts its output for a terminal.
 export LC_ALL=C.UTF-8
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
-[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DVEKTOR_BENCH=ON -DVEKTOR_TESTS=OFF >/dev/null
+
+missing=""
+need() { command -v "$1" >/dev/null 2>&1 || missing="$missing $1 (package $2),"; }
+need cmake cmake
+need valgrind valgrind
+need hyperfine hyperfine
+need strace strace
+need script bsdutils
+[ -x /usr/bin/time ] || missing="$missing /usr/bin/time (package time),"
+if [ -n "$missing" ]; then
+  echo "whole_run.sh: not installed:${missing%,}" >&2
+  exit 1
+fi
+
+# A configure that failed leaves its cache but no build system behind: it
+# is run again until it has generated one.
+if [ ! -f "$build/Makefile" ] && [ ! -f "$build/build.ninja" ]; then
+  cmake -S . -B "$build" -DVEKTOR_BENCH=ON -DVEKTOR_TESTS=OFF >/dev/null || {
+    echo "whole_run.sh: configuring $build failed (above); it needs g++ and Google Benchmark (packages g++, libbenchmark-dev)" >&2
+    exit 1
+  }
+fi
 cmake --build "$build" -j "$(nproc)" --target vektor minimal_run >/dev/null
 
 input=bench/run_input.txt
@@ -32,6 +53,11 @@ program=$build/vektor
 minimal=$build/bench/minimal_run
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+
+# The wall times, unlike the instructions, change with what else the
+# machine runs: its load is shown with them.
+load() { cut -d ' ' -f 1 /proc/loadavg 2>/dev/null || echo unknown; }
+load_before=$(load)
 
 # Instructions: the same count on every run of the same binary and input.
 instructions() {
@@ -106,3 +132,5 @@ printf '%-22s %12s %12s %12s\n' "instructions" "$utf8_ir" "$c_ir" "$minimal_tty_
 printf '%-22s %12.6f %12.6f %12.6f\n' "wall time, median s" "$utf8_wall" "$c_wall" "$minimal_tty_wall"
 printf '%-22s %12s %12s %12s\n' "writes" "$(terminal_writes "$program" C.UTF-8)" \
   "$(terminal_writes "$program" C)" "$(terminal_writes "$minimal" C)"
+echo
+echo "load average (1 min) on $(nproc) cores: $load_before at the start, $(load) at the end"

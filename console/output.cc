@@ -54,7 +54,7 @@ inline void PlaceBytes(ConsoleText& stream, std::string_view bytes) {
 
 // Whole blocks of padding stop at the first failure; the last piece does
 // not look, so a short field is always tried.
-void PlacePadding(ConsoleText& stream, std::int64_t pad) {
+[[gnu::noinline]] void PlacePadding(ConsoleText& stream, std::int64_t pad) {
   while (pad > std::int64_t{kSpaces.size()}) {
     PlaceBytes(stream, kSpaces);
     pad -= std::int64_t{kSpaces.size()};

@@ -23,12 +23,14 @@ enum class FileType : std::uint8_t {
 };
 
 // Called once, first thing in the run: prepares the process for the console
-// program it is (on POSIX: a write to a pipe whose reader has gone, or past
-// the file-size limit, fails with EPIPE or EFBIG instead of killing the
-// process).
+// program it is.
 void MarkConsoleProgram();
 
-// The standard handle, or InvalidHandle when that stream is not open.
+// The standard handle, or InvalidHandle when that stream is not open. An
+// output handle is made ready for the program's writes: on POSIX a write
+// to a pipe or socket whose reader has gone, or to a file past the
+// file-size limit, fails with EPIPE or EFBIG instead of killing the
+// process.
 Handle GetStdHandle(StdStream stream);
 
 FileType GetFileType(Handle handle);
@@ -53,10 +55,11 @@ bool IsBrokenPipe(std::int32_t error);
 
 // Console code pages: true when the console takes the code page. Where it
 // has none these do nothing and return false; the program's texts are
-// Windows-1251 bytes in any case. On POSIX, output code page 1251 on a
-// terminal whose locale is UTF-8 has what WriteFile hands to standard
-// output converted to UTF-8, a write of up to 512 bytes still one write;
-// files, pipes, other devices and standard error get the bytes unchanged.
+// Windows-1251 bytes in any case. On POSIX, output code page 1251 has what
+// WriteFile hands to standard output converted to UTF-8 when standard
+// output, as GetStdHandle hands it out afterwards, is a terminal whose
+// locale is UTF-8, a write of up to 512 bytes still one write; files,
+// pipes, other devices and standard error get the bytes unchanged.
 bool SetConsoleCP(std::uint32_t code_page);
 bool SetConsoleOutputCP(std::uint32_t code_page);
 

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -35,17 +37,75 @@ bool Fail(std::int32_t error) {
 
 }  // namespace
 
+// Nothing to prepare for the whole process: each standard handle is made
+// ready for its own writes when it is taken (GetStdHandle).
+void MarkConsoleProgram() {}
+
+namespace {
+
 // The C library's functions that a run calls are bound when first called,
 // each at a cost: a zero-filled signal mask is the empty set, as
-// sigemptyset would make it. A write that the system refuses then fails
-// with its error like any other, instead of killing the process: EPIPE for
-// a pipe whose reader has gone, EFBIG past the file-size limit.
-void MarkConsoleProgram() {
+// sigemptyset would make it.
+void Ignore(int signal) {
   struct sigaction action {};
   action.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &action, nullptr);
-  sigaction(SIGXFSZ, &action, nullptr);
+  sigaction(signal, &action, nullptr);
 }
+
+// A write that the system refuses fails with its error like any other,
+// instead of killing the process: EPIPE for a pipe or socket whose reader
+// has gone, EFBIG past the file-size limit, which only a file on disk has.
+// Each signal is ignored only where the handle's writes can meet it, so
+// that a run on a terminal ignores neither.
+void PrepareForWrites(mode_t mode) {
+  if (S_ISFIFO(mode) || S_ISSOCK(mode)) Ignore(SIGPIPE);
+  if (S_ISREG(mode) || S_ISBLK(mode)) Ignore(SIGXFSZ);
+}
+
+// The code page of the program's output, set by SetConsoleOutputCP.
+constinit std::uint32_t output_code_page = 0;
+// Standard output is a terminal that shows UTF-8, and the program's
+// Windows-1251 bytes are converted for it.
+constinit bool convert_output = false;
+
+// "UTF-8" or "UTF8" in any case, up to the end of the name or its "@".
+bool NamesUtf8(const char* charset) {
+  const char* p = charset;
+  for (const char letter : std::string_view("utf")) {
+    if ((*p | 0x20) != letter) return false;  // ASCII lower case
+    ++p;
+  }
+  if (*p == '-') ++p;
+  return p[0] == '8' && (p[1] == '\0' || p[1] == '@');
+}
+
+// The locale of character handling, as the C library would choose it: the
+// first of LC_ALL, LC_CTYPE and LANG that is set and not empty. Its
+// character set is the part of language_TERRITORY.charset@modifier after
+// the "."; "C" and "POSIX" have none.
+bool LocaleIsUtf8() {
+  constexpr const char* kVariables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  for (const char* variable : kVariables) {
+    const char* name = getenv(variable);
+    if (name == nullptr || name[0] == '\0') continue;
+    for (const char* p = name; *p != '\0' && *p != '@'; ++p) {
+      if (*p == '.') return NamesUtf8(p + 1);
+    }
+    return false;
+  }
+  return false;
+}
+
+// A terminal has no code page of its own but shows the character set of
+// its locale: where that is UTF-8, the Windows-1251 bytes of standard
+// output are converted for it. Files, pipes and other devices get the
+// bytes unchanged. Only a character device can be a terminal: for a file
+// or pipe, the environment is not read and the terminal is not asked.
+void DecideOutputConversion(mode_t mode) {
+  convert_output = output_code_page == 1251 && S_ISCHR(mode) && LocaleIsUtf8() && isatty(STDOUT_FILENO) == 1;
+}
+
+}  // namespace
 
 Handle GetStdHandle(StdStream stream) {
   int fd = STDIN_FILENO;
@@ -53,6 +113,8 @@ Handle GetStdHandle(StdStream stream) {
   if (stream == StdStream::Error) fd = STDERR_FILENO;
   struct stat st {};
   if (fstat(fd, &st) != 0) return InvalidHandle;
+  if (stream != StdStream::Input) PrepareForWrites(st.st_mode);
+  if (stream == StdStream::Output) DecideOutputConversion(st.st_mode);
   return fd;
 }
 
@@ -92,10 +154,6 @@ bool WriteAll(int fd, const char* p, std::uint32_t count) {
   return true;
 }
 
-// Set by SetConsoleOutputCP: standard output is a terminal that shows
-// UTF-8, and the program's Windows-1251 bytes are converted for it.
-constinit bool convert_output = false;
-
 }  // namespace
 
 bool WriteFile(Handle handle, const void* bytes, std::uint32_t count) {
@@ -123,45 +181,11 @@ bool IsBrokenPipe(std::int32_t error) { return error == ECONNRESET; }
 // UTF-8 alike; the rest of a line is discarded unread.
 bool SetConsoleCP(std::uint32_t) { return false; }
 
-namespace {
-
-// "UTF-8" or "UTF8" in any case, up to the end of the name or its "@".
-bool NamesUtf8(const char* charset) {
-  const char* p = charset;
-  for (const char letter : std::string_view("utf")) {
-    if ((*p | 0x20) != letter) return false;  // ASCII lower case
-    ++p;
-  }
-  if (*p == '-') ++p;
-  return p[0] == '8' && (p[1] == '\0' || p[1] == '@');
-}
-
-// The locale of character handling, as the C library would choose it: the
-// first of LC_ALL, LC_CTYPE and LANG that is set and not empty. Its
-// character set is the part of language_TERRITORY.charset@modifier after
-// the "."; "C" and "POSIX" have none.
-bool LocaleIsUtf8() {
-  constexpr const char* kVariables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
-  for (const char* variable : kVariables) {
-    const char* name = getenv(variable);
-    if (name == nullptr || name[0] == '\0') continue;
-    for (const char* p = name; *p != '\0' && *p != '@'; ++p) {
-      if (*p == '.') return NamesUtf8(p + 1);
-    }
-    return false;
-  }
-  return false;
-}
-
-}  // namespace
-
-// A terminal has no code page of its own but shows the character set of
-// its locale: where that is UTF-8, the Windows-1251 bytes of standard
-// output are converted for it. Files, pipes and other devices get the
-// bytes unchanged.
+// The conversion is decided when standard output is taken: by then its
+// file type is known.
 bool SetConsoleOutputCP(std::uint32_t code_page) {
-  convert_output = code_page == 1251 && LocaleIsUtf8() && isatty(STDOUT_FILENO) == 1;
-  return convert_output;
+  output_code_page = code_page;
+  return code_page == 1251;
 }
 
 void ExitProcess(std::int32_t code) { _exit(code); }
@@ -392,11 +416,22 @@ void OnFault(int signal, siginfo_t* info, void* context) {
   raise(signal);
 }
 
-}  // namespace
-
 // A fault signal that is blocked when the processor raises it kills the
 // process at once, and a parent's blocked signals are inherited: the
-// handled ones are unblocked.
+// handled ones are unblocked. Mostly nothing is blocked, and the one call
+// that finds so is the whole cost; the empty set is the zero-filled one.
+void UnblockFaultSignals() {
+  sigset_t blocked{};
+  sigprocmask(SIG_BLOCK, nullptr, &blocked);
+  const auto bytes = std::bit_cast<std::array<unsigned char, sizeof blocked>>(blocked);
+  if (std::all_of(bytes.begin(), bytes.end(), [](unsigned char byte) { return byte == 0; })) return;
+  sigset_t handled{};
+  for (const int signal : kFaultSignals) sigaddset(&handled, signal);
+  sigprocmask(SIG_UNBLOCK, &handled, nullptr);
+}
+
+}  // namespace
+
 void InstallFaultHandler(FaultHandler handler) {
   fault_handler = handler;
   installed_stack = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
@@ -407,12 +442,8 @@ void InstallFaultHandler(FaultHandler handler) {
   struct sigaction action {};
   action.sa_sigaction = OnFault;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-  sigset_t handled{};
-  for (const int signal : kFaultSignals) {
-    sigaction(signal, &action, nullptr);
-    sigaddset(&handled, signal);
-  }
-  sigprocmask(SIG_UNBLOCK, &handled, nullptr);
+  for (const int signal : kFaultSignals) sigaction(signal, &action, nullptr);
+  UnblockFaultSignals();
 }
 
 // The signal handler stays: with no fault handler it gives each fault the

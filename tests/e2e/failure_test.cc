@@ -337,6 +337,35 @@ TEST(FailureReport, WritePastTheFileSizeLimit) {
       << run.err;
 }
 
+// The report's own writes fail quietly where the system refuses them, on a
+// pipe whose reader has gone or past the file-size limit, whatever standard
+// output is: the run still ends with exit code 1, and not by a signal.
+// Standard output is on a pipe where standard error is on the limited file.
+TEST(FailureReport, RefusedOnStandardError) {
+  struct Case {
+    const char* name;
+    Channel out;
+    bool reader_gone;
+    long file_size_limit;
+    const char* err;  // what the report leaves on standard error
+  };
+  const Case cases[] = {
+      {"reader gone", Channel::File, true, -1, ""},
+      {"past the file-size limit", Channel::Pipe, false, 10, "Exception "},
+  };
+  for (const Case& c : cases) {
+    if (TargetUnderTest() == Target::Windows && c.file_size_limit >= 0) continue;  // no such limit on Windows
+    SCOPED_TRACE(c.name);
+    Command command;
+    command.error_reader_gone = c.reader_gone;
+    command.file_size_limit = c.file_size_limit;
+    const Outcome run = RunProgram("abc\n", Channel::File, c.out, command);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
 // The dynamic loader that a program file names (its PT_INTERP); empty for a
 // file that names none.
 std::string DynamicLoaderOf(const char* program) {

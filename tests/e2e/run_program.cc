@@ -299,13 +299,18 @@ Outcome RunProgram(std::string_view input, Channel in, Channel out, const Comman
     child_fds[1] = OpenDevice("/dev/full", O_WRONLY);
   }
   int err_drain = -1;
+  const bool error_on_pipe = !command.error_to_output && (command.error_to_pipe || command.error_reader_gone);
   if (command.error_to_output) {
     child_fds[2] = child_fds[1];
-  } else if (command.error_to_pipe) {
+  } else if (error_on_pipe) {
     int p[2];
     Check(pipe2(p, O_CLOEXEC) == 0, "pipe");
     child_fds[2] = p[1];
     err_drain = p[0];
+    if (command.error_reader_gone) {
+      close(err_drain);
+      err_drain = -1;
+    }
   } else {
     child_fds[2] = TempFile();
   }
@@ -316,11 +321,11 @@ Outcome RunProgram(std::string_view input, Channel in, Channel out, const Comman
   const pid_t pid = fork();
   Check(pid >= 0, "fork");
   if (pid == 0) ExecProgram(child_fds, log_fd, command, line, observer);
-  const int err_file = command.error_to_output || command.error_to_pipe ? -1 : child_fds[2];
+  const int err_file = command.error_to_output || error_on_pipe ? -1 : child_fds[2];
   for (int i = 0; i < 2; ++i) {
     if (child_fds[i] >= 0 && child_fds[i] != out_file) close(child_fds[i]);
   }
-  if (err_drain >= 0) close(child_fds[2]);
+  if (error_on_pipe) close(child_fds[2]);
   Outcome outcome;
   Pump(input, feed, drain, err_drain, command, pid, outcome);
   DecodeStatus(WaitFor(pid), outcome);

@@ -34,8 +34,9 @@ struct Outcome {
 struct Command {
   const char* program = nullptr;  // nullptr: the program under test
   const char* argument = nullptr;
-  bool error_to_output = false;  // standard error goes where standard output goes
-  bool error_to_pipe = false;    // standard error is a pipe rather than a file
+  bool error_to_output = false;    // standard error goes where standard output goes
+  bool error_to_pipe = false;      // standard error is a pipe rather than a file
+  bool error_reader_gone = false;  // standard error is a pipe whose reader has gone
   // The observer preloaded into the program: the write recorder by default.
   // Whatever it logs ends up in Outcome::observer_log.
   const char* observer = nullptr;
