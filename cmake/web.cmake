@@ -1,14 +1,12 @@
 # How the programs are compiled and linked for the web: one module, run by
 # node from a shell and by the page in a browser.
 #
-# C++ exceptions carry the program's failures. A read must wait for the
-# page's terminal without blocking the browser: Asyncify lets the module
-# return to the browser while it waits and resume where it left off. A
-# worker that blocks on shared memory would need the page to be served with
-# cross-origin isolation headers, which a plain static server does not send.
-add_compile_options(-fexceptions)
+# A read must wait for the page's terminal without blocking the browser:
+# Asyncify lets the module return to the browser while it waits and resume
+# where it left off. A worker that blocks on shared memory would need the
+# page to be served with cross-origin isolation headers, which a plain
+# static server does not send.
 add_link_options(
-  -fexceptions
   -sASYNCIFY
   # A factory, so that the page can start a fresh run; node runs the program
   # through the launcher that follows the factory.

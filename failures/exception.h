@@ -91,8 +91,8 @@ VEKTOR_FAILURE_CLASS(EControlC, EExternal);
 
 #undef VEKTOR_FAILURE_CLASS
 
-// A raised failure on its way to the top of the run, with the code address
-// it is attributed to.
+// A raised failure, handed to the top of the run with the code address it
+// is attributed to.
 struct RaisedFailure {
   Exception* failure;
   const void* address;

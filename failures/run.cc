@@ -3,7 +3,6 @@
 #include "console/console_text.h"
 #include "console/output.h"
 #include "failures/check.h"
-#include "failures/exception.h"
 #include "failures/fpu.h"
 #include "failures/run_error.h"
 #include "failures/top_level.h"
@@ -70,17 +69,13 @@ void TerminateRun(std::int32_t code) {
 }
 
 void RunMain(void (*dialogue)()) {
-  try {
-    StartRun();
-    dialogue();
-    // The output still held for a file or pipe is written and checked like
-    // any statement's, so that output lost at the last moment ends the run
-    // as a failure rather than a success.
-    console::FlushPending(console::ConsoleOut);
-    CheckIoStatus();
-  } catch (const RaisedFailure& raised) {
-    TopLevelHandler(raised);
-  }
+  StartRun();
+  dialogue();
+  // The output still held for a file or pipe is written and checked like
+  // any statement's, so that output lost at the last moment ends the run
+  // as a failure rather than a success.
+  console::FlushPending(console::ConsoleOut);
+  CheckIoStatus();
   EndRun();
 }
 

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "console/io_status.h"
+#include "failures/top_level.h"
 
 namespace failures {
 
@@ -43,7 +44,7 @@ void RaiseRunError(RunErrorKind kind, const void* address) {
   Exception* failure = InvalidPointerFailure;
   if (kind == RunErrorKind::IoCheck) failure = MakeIoFailure();
   if (kind == RunErrorKind::OutOfMemory) failure = OutOfMemoryFailure;
-  throw RaisedFailure{failure, address};
+  TopLevelHandler({failure, address});
 }
 
 namespace {
@@ -78,13 +79,15 @@ bool FailureHandlingInstalled() { return OutOfMemoryFailure != nullptr; }
 }  // namespace failures
 
 // The program's allocation: a request that cannot be met raises the
-// pre-made out-of-memory failure, attributed to the caller. Release goes
-// straight back to free, the counterpart of the malloc used here.
+// pre-made out-of-memory failure, attributed to the caller; without the
+// failure handling, before it is installed or after it is removed, nothing
+// can report it and the run aborts. Release goes straight back to free,
+// the counterpart of the malloc used here.
 namespace {
 
 void* Allocate(std::size_t size, const void* caller) {
   if (void* memory = std::malloc(size != 0 ? size : 1)) return memory;
-  if (!failures::FailureHandlingInstalled()) throw std::bad_alloc();
+  if (!failures::FailureHandlingInstalled()) std::abort();
   failures::RaiseRunError(failures::RunErrorKind::OutOfMemory, caller);
 }
 

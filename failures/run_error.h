@@ -15,7 +15,8 @@ enum class RunErrorKind : std::uint8_t {
   InvalidPointer = 2,  // a release of memory that was never handed out
 };
 
-// Raises the failure for `kind`, attributed to `address`.
+// Raises the failure for `kind`, attributed to `address`: it goes straight
+// to TopLevelHandler, since nothing in the program catches a failure.
 [[noreturn]] void RaiseRunError(RunErrorKind kind, const void* address);
 
 // A new EInOutError for the current I/O status, which it takes (resetting

@@ -9,17 +9,12 @@
 namespace failures {
 namespace {
 
-// Reports the failure; a failure of the report itself (its pending output
-// could not be written) is reported in its place.
-[[noreturn]] void ReportAndTerminate(RaisedFailure raised) {
-  for (;;) {
-    try {
-      ReportFailure(*raised.failure, raised.address);
-      break;
-    } catch (const RaisedFailure& instead) {
-      raised = instead;
-    }
-  }
+// Reports the failure and ends the run. A failure of the report itself
+// (its pending output could not be written) comes back here and is
+// reported in its place: the failed write left nothing pending, so that
+// report goes through.
+[[noreturn]] void ReportAndTerminate(const RaisedFailure& raised) {
+  ReportFailure(*raised.failure, raised.address);
   TerminateRun(1);
 }
 

@@ -7,7 +7,9 @@
 
 namespace failures {
 
-// For a raised failure that reached the top of the run.
+// For a raised failure. No frame between the failure and the top of the
+// run has anything to clean up, so the stack is not unwound: the report is
+// written from where the failure was raised.
 [[noreturn]] void TopLevelHandler(const RaisedFailure& raised);
 
 // For a platform fault, entered by the platform on the faulting thread.

@@ -423,8 +423,9 @@ void OnFault(int signal, siginfo_t* info, void* context) {
 void UnblockFaultSignals() {
   sigset_t blocked{};
   sigprocmask(SIG_BLOCK, nullptr, &blocked);
-  const auto bytes = std::bit_cast<std::array<unsigned char, sizeof blocked>>(blocked);
-  if (std::all_of(bytes.begin(), bytes.end(), [](unsigned char byte) { return byte == 0; })) return;
+  static_assert(sizeof blocked % sizeof(std::uint64_t) == 0);
+  const auto words = std::bit_cast<std::array<std::uint64_t, sizeof blocked / sizeof(std::uint64_t)>>(blocked);
+  if (std::all_of(words.begin(), words.end(), [](std::uint64_t word) { return word == 0; })) return;
   sigset_t handled{};
   for (const int signal : kFaultSignals) sigaddset(&handled, signal);
   sigprocmask(SIG_UNBLOCK, &handled, nullptr);

@@ -111,10 +111,6 @@ constinit LPTOP_LEVEL_EXCEPTION_FILTER previous_filter = nullptr;
 // report.
 constexpr ULONG kStackGuarantee = 64 * 1024;
 
-// The exceptions by which the C++ run-time of this compiler carries its
-// own throws: 'GCC' in the low bytes.
-bool IsCxxThrow(DWORD code) { return (code & 0x20FFFFFF) == 0x20474343; }
-
 FaultRecord Describe(const EXCEPTION_RECORD& exception) {
   FaultRecord record;
   record.code = exception.ExceptionCode;
@@ -129,7 +125,7 @@ FaultRecord Describe(const EXCEPTION_RECORD& exception) {
 // Entered by the system's UnhandledExceptionFilter for an exception that no
 // frame handled, unless a debugger is attached, which then gets it instead.
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
-  if (fault_handler != nullptr && !IsCxxThrow(exception->ExceptionRecord->ExceptionCode)) {
+  if (fault_handler != nullptr) {
     const FaultRecord record = Describe(*exception->ExceptionRecord);
     fault_handler(record);
   }

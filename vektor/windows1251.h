@@ -8,6 +8,10 @@
 
 namespace vektor {
 
+// Called where a text cannot be converted. It is no constant expression,
+// so the conversion, and with it the build, stops there with its name.
+void NotWindows1251Cyrillic();
+
 template <std::size_t N>
 class Windows1251Text {
  public:
@@ -20,7 +24,7 @@ class Windows1251Text {
         i += 1;
         continue;
       }
-      if ((lead & 0xE0) != 0xC0 || i + 2 >= N || (utf8[i + 1] & 0xC0) != 0x80) throw "not a two-byte UTF-8 sequence";
+      if ((lead & 0xE0) != 0xC0 || i + 2 >= N || (utf8[i + 1] & 0xC0) != 0x80) NotWindows1251Cyrillic();
       const unsigned code = (lead & 0x1F) << 6 | (utf8[i + 1] & 0x3F);
       bytes_[size_++] = static_cast<char>(FromCodePoint(code));
       i += 2;
@@ -36,7 +40,8 @@ class Windows1251Text {
     if (code >= 0x410 && code <= 0x44F) return code - 0x410 + 0xC0;
     if (code == 0x401) return 0xA8;
     if (code == 0x451) return 0xB8;
-    throw "character outside Windows-1251 Cyrillic";
+    NotWindows1251Cyrillic();
+    return 0;
   }
 
   char bytes_[N] = {};

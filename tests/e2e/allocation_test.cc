@@ -3,7 +3,6 @@
 // falls in a run, never ends the run by a signal.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -48,26 +47,23 @@ const char* NoCounter() {
   return nullptr;
 }
 
-// The one allocation of a normal run is the C++ run-time's emergency pool
-// for exceptions, made before the program starts.
-TEST(Allocation, NoneWhileTheDialogueRuns) {
+// A normal run allocates nothing, before the dialogue or during it: the
+// program has no C++ exceptions, and so no emergency pool for them.
+TEST(Allocation, NoneInANormalRun) {
   if (const char* why = NoCounter()) GTEST_SKIP() << why;
-  EXPECT_EQ(Parse(CountedRun(kDialogueInput, Channel::File).observer_log), (Allocations{0, 1}));
-  EXPECT_EQ(Parse(CountedRun("", Channel::File).observer_log), (Allocations{0, 1}));
+  EXPECT_EQ(Parse(CountedRun(kDialogueInput, Channel::File).observer_log), (Allocations{0, 0}));
+  EXPECT_EQ(Parse(CountedRun("", Channel::File).observer_log), (Allocations{0, 0}));
 }
 
-// A failure allocates its object, and the record that carries it to the top
-// of the run; nothing else.
+// A failure allocates its object; nothing else.
 TEST(Allocation, OnlyTheFailureOnTheFailurePath) {
   if (const char* why = NoCounter()) GTEST_SKIP() << why;
-  EXPECT_EQ(Parse(CountedRun("1\n2\nabc\n", Channel::File).observer_log), (Allocations{2, 3}));
+  EXPECT_EQ(Parse(CountedRun("1\n2\nabc\n", Channel::File).observer_log), (Allocations{1, 1}));
 }
 
-// Every allocation of a run made to fail, alone ("N") and with all that
-// follow it ("N+"): the run ends as it would have, or with the report of
-// the failed allocation; never by a signal. The one exception is a process
-// with no heap at all, whose emergency pool, the first allocation, could
-// not be made: there nothing can be raised, and the failure aborts.
+// Every allocation of a failing run made to fail, alone ("N") and with all
+// that follow it ("N+"): the run ends as it would have, or with the report
+// of the failed allocation; never by a signal. A normal run has none.
 TEST(Allocation, FailedAllocationNeverEndsTheRunBySignal) {
   if (const char* why = NoCounter()) GTEST_SKIP() << why;
   struct Case {
@@ -76,7 +72,6 @@ TEST(Allocation, FailedAllocationNeverEndsTheRunBySignal) {
     Channel out;
   };
   const Case cases[] = {
-      {"normal end", kDialogueInput, Channel::File},
       {"bad component", "1\n2\nabc\n", Channel::File},
       // The report's flush of the pending prompt fails too: two failures.
       {"report flush fails", "abc\n", Channel::BrokenPipe},
@@ -92,7 +87,6 @@ TEST(Allocation, FailedAllocationNeverEndsTheRunBySignal) {
         const std::string plan = std::to_string(n) + persist;
         SCOPED_TRACE(std::string(c.name) + ", failing " + plan);
         const Outcome run = CountedRun(c.input, c.out, plan);
-        if (n == 1 && *persist != '\0' && run.signal == SIGABRT) continue;  // no heap at all
         EXPECT_EQ(run.signal, 0);
         EXPECT_EQ(run.out, unfailed.out);
         if (run.err != unfailed.err || run.exit_code != unfailed.exit_code) {

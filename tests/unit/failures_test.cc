@@ -9,6 +9,7 @@
 #include "failures/report.h"
 #include "failures/run_error.h"
 #include "tests/unit/console_fixture.h"
+#include "tests/unit/run_fixture.h"
 
 namespace {
 
@@ -70,26 +71,49 @@ TEST_F(IoFailureTest, MessagesByStatus) {
   }
 }
 
-// The address a failed check is attributed to, from two different places.
-template <std::int32_t Status>
-[[gnu::noinline]] const void* AddressOfFailedCheck() {
-  console::SetIoStatus(Status);
+// A failed check ends the run with its report, which the test takes from
+// standard error; the module starts at 0, so that the offset in the first
+// line is the address the failure is attributed to.
+using FailedCheckTest = RunTest;
+
+std::string ReportOfFailedCheckIn(void (*statement)()) {
+  memory::Reset();
+  console::MarkStreamsClosed();
+  memory::SetModule("vektor", 0);
   try {
-    failures::CheckIoStatus();
-  } catch (const failures::RaisedFailure& raised) {
-    EXPECT_EQ(static_cast<failures::EInOutError*>(raised.failure)->IoCode, Status);
-    raised.failure->Release();
-    return raised.address;
+    statement();
+    ADD_FAILURE() << "the run went on";
+  } catch (const memory::ProcessExit& exit) {
+    EXPECT_EQ(exit.code, 1);
   }
-  return nullptr;
+  return memory::Written(StdStream::Error);
 }
 
-TEST_F(IoFailureTest, CheckRaisesAtTheStatementThatFailed) {
-  const void* first = AddressOfFailedCheck<106>();
-  EXPECT_NE(first, nullptr);
-  EXPECT_EQ(AddressOfFailedCheck<106>(), first);
-  EXPECT_NE(AddressOfFailedCheck<5>(), first);
+// Two different places with a failed check, the first for two statuses.
+// Each check is followed by more work, as in a statement, so that it is no
+// tail call: its return address lies in the function.
+template <std::int32_t Status>
+[[gnu::noinline]] void FailedCheckHere() {
+  console::SetIoStatus(Status);
+  failures::CheckIoStatus();
+  console::SetIoStatus(0);
+}
+[[gnu::noinline]] void FailedCheckThere() {
   failures::CheckIoStatus();  // status 0: nothing happens
+  console::SetIoStatus(106);
+  failures::CheckIoStatus();
+  console::SetIoStatus(0);
+}
+
+std::string FirstLine(const std::string& report) { return report.substr(0, report.find("\r\n")); }
+
+TEST_F(FailedCheckTest, RaisesAtTheStatementThatFailed) {
+  const std::string here = ReportOfFailedCheckIn(FailedCheckHere<106>);
+  EXPECT_TRUE(here.starts_with("Exception EInOutError in module vektor at ")) << here;
+  EXPECT_TRUE(here.ends_with(".\r\nInvalid numeric input.\r\n\r\n")) << here;
+  EXPECT_EQ(FirstLine(ReportOfFailedCheckIn(FailedCheckHere<106>)), FirstLine(here));
+  EXPECT_NE(FirstLine(ReportOfFailedCheckIn(FailedCheckThere)), FirstLine(here));
+  EXPECT_TRUE(ReportOfFailedCheckIn(FailedCheckHere<5>).ends_with(".\r\nFile access denied.\r\n\r\n"));
 }
 
 TEST(FaultFailure, Table) {
@@ -190,18 +214,18 @@ TEST_F(ReportTest, PendingOutputFirstThenTwoWritesToStandardError) {
   EXPECT_EQ(writes[2].bytes, "\r\n");
 }
 
-TEST_F(ReportTest, FailedFlushRaisesItsOwnFailure) {
-  memory::SetFileType(StdStream::Output, platform::FileType::Pipe);
-  memory::FailWrite(1, 32);
-  console::WriteText(console::ConsoleOut, "prompt: ", 0);
-  try {
+// The report's flush fails: the failure of that write is reported in place
+// of the first one, and the run ends.
+TEST_F(FailedCheckTest, FailedFlushOfTheReportIsReportedInstead) {
+  const std::string report = ReportOfFailedCheckIn([] {
+    memory::SetFileType(StdStream::Output, platform::FileType::Pipe);
+    memory::FailWrite(1, 32);
+    console::WriteText(console::ConsoleOut, "prompt: ", 0);
     failures::ReportFailure(failures::EInOutError("Invalid numeric input"), nullptr);
-    ADD_FAILURE() << "the report went on";
-  } catch (const failures::RaisedFailure& raised) {
-    EXPECT_EQ(raised.failure->Message(), "I/O error 32");
-    raised.failure->Release();
-  }
-  EXPECT_TRUE(memory::Writes().empty());
+  });
+  EXPECT_TRUE(report.starts_with("Exception EInOutError in module vektor at ")) << report;
+  EXPECT_TRUE(report.ends_with(".\r\nI/O error 32.\r\n\r\n")) << report;
+  EXPECT_EQ(memory::Written(StdStream::Output), "");
 }
 
 }  // namespace
