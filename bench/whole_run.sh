@@ -59,13 +59,18 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 load() { cut -d ' ' -f 1 /proc/loadavg 2>/dev/null || echo unknown; }
 load_before=$(load)
 
-# Instructions: the same count on every run of the same binary and input.
+# Instructions: the same count on every run of the same binary, input and
+# environment. The dynamic loader reads every variable of the environment
+# at start, some 500 instructions each in either program, so the ratio is
+# also given for an environment of the locale alone.
 instructions() {
-  cat "$input" | valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" 2>&1 >"$work/out" |
-    sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
+  cat "$input" | "$@" 2>&1 >"$work/out" | sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
 }
-program_ir=$(instructions "$program")
-minimal_ir=$(instructions "$minimal")
+callgrind="valgrind --tool=callgrind --callgrind-out-file=/dev/null"
+program_ir=$(instructions $callgrind "$program")
+minimal_ir=$(instructions $callgrind "$minimal")
+program_bare_ir=$(instructions env -i LC_ALL="$LC_ALL" $callgrind "$program")
+minimal_bare_ir=$(instructions env -i LC_ALL="$LC_ALL" $callgrind "$minimal")
 
 # Peak resident memory: the median of 21 runs, in KiB.
 peak() {
@@ -93,6 +98,8 @@ syscalls "$minimal" >"$work/minimal.calls"
 
 printf '%-22s %12s %12s %7s\n' "" "vektor" "minimal C" "ratio"
 printf '%-22s %12s %12s %7s\n' "instructions" "$program_ir" "$minimal_ir" "$(ratio "$program_ir" "$minimal_ir")"
+printf '%-22s %12s %12s %7s\n' "  LC_ALL alone" "$program_bare_ir" "$minimal_bare_ir" \
+  "$(ratio "$program_bare_ir" "$minimal_bare_ir")"
 printf '%-22s %12.6f %12.6f %7s\n' "wall time, median s" "$program_wall" "$minimal_wall" \
   "$(ratio "$program_wall" "$minimal_wall")"
 printf '%-22s %12s %12s %7s\n' "peak RSS, KiB" "$program_rss" "$minimal_rss" "$(ratio "$program_rss" "$minimal_rss")"
@@ -133,4 +140,5 @@ printf '%-22s %12.6f %12.6f %12.6f\n' "wall time, median s" "$utf8_wall" "$c_wal
 printf '%-22s %12s %12s %12s\n' "writes" "$(terminal_writes "$program" C.UTF-8)" \
   "$(terminal_writes "$program" C)" "$(terminal_writes "$minimal" C)"
 echo
+echo "environment: $(env | wc -l) variables"
 echo "load average (1 min) on $(nproc) cores: $load_before at the start, $(load) at the end"
