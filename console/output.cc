@@ -60,7 +60,7 @@ inline void PlaceBytes(ConsoleText& stream, std::string_view bytes) {
     pad -= std::int64_t{kSpaces.size()};
     if (IoStatus != 0) return;
   }
-  PlaceBytes(stream, kSpaces.substr(0, static_cast<std::size_t>(pad)));
+  PlaceBytes(stream, std::string_view(kSpaces.data(), static_cast<std::size_t>(pad)));
 }
 
 }  // namespace
