@@ -70,7 +70,7 @@ need = for tool in $(1); do command -v "$${tool%%:*}" >/dev/null 2>&1 || \
 # The tools of each build and of each stage of tests. The native builds take
 # the compiler that CXX names, else c++.
 COMPILER := $(if $(filter environment command,$(firstword $(origin CXX))),$(CXX),c++)
-TOOLS_native = cmake:cmake $(COMPILER):g++
+TOOLS_native = cmake:cmake $(COMPILER):$(if $(findstring clang,$(COMPILER)),clang,g++)
 TOOLS_clang = cmake:cmake clang++:clang
 TOOLS_windows = cmake:cmake x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix
 TOOLS_aarch64 = cmake:cmake aarch64-linux-gnu-g++:g++-aarch64-linux-gnu
