@@ -233,7 +233,7 @@ differential: all
 # each for FUZZ_SECONDS with FUZZ_JOBS processes, which share what they
 # find through a scratch corpus in the build. Each process logs to
 # FUZZ_BUILD/logs/TARGET/fuzz-N.log; a line for each target counts the
-# inputs run, and a failure prints the log that holds it.
+# inputs run, and a failure prints the end of the log that tells it.
 fuzz: fuzzers
 	@ctest --test-dir $(FUZZ_BUILD) --output-on-failure
 	@for f in $(FUZZERS); do \
@@ -245,8 +245,10 @@ fuzz: fuzzers
 	  runs=$$(cat $(FUZZ_BUILD)/logs/$$f/fuzz-*.log | sed -n 's/^stat::number_of_executed_units: *//p' | \
 	    awk '{ total += $$1 } END { print total + 0 }'); \
 	  echo "fuzz: $$f ran $$runs inputs in $(FUZZ_SECONDS) s, $(FUZZ_JOBS) processes"; \
-	  if [ $$status -ne 0 ]; then grep -l -e '^==[0-9]*==ERROR' -e 'SUMMARY:' -e 'deadly signal' \
-	    $(FUZZ_BUILD)/logs/$$f/fuzz-*.log | xargs cat >&2; exit 1; fi; \
+	  if [ $$status -ne 0 ]; then \
+	    logs=$$(grep -l -e 'ERROR' -e 'deadly signal' $(FUZZ_BUILD)/logs/$$f/fuzz-*.log); \
+	    tail -n 60 $${logs:-$(FUZZ_BUILD)/logs/$$f/fuzz-*.log} >&2; exit 1; \
+	  fi; \
 	done
 
 # $(call quietly,COMMAND): runs COMMAND and prints what it printed only when
