@@ -75,7 +75,6 @@ TOOLS_clang = cmake:cmake clang++:clang
 TOOLS_windows = cmake:cmake x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix
 TOOLS_aarch64 = cmake:cmake aarch64-linux-gnu-g++:g++-aarch64-linux-gnu
 TOOLS_web = cmake:cmake emcc:emscripten node:nodejs npm:npm
-TOOLS_fuzz = cmake:cmake clang++:clang
 TOOLS_lint = $(TOOLS_native) clang-format:clang-format clang-tidy:clang-tidy mandoc:mandoc
 TOOLS_package = $(TOOLS_native) dpkg-shlibdeps:dpkg-dev
 TOOLS_serve-web = $(TOOLS_web) python3:python3
@@ -134,8 +133,9 @@ $(WEB_BUILD)/Makefile: | node_modules/.package-lock.json
 node_modules/.package-lock.json: package.json package-lock.json | need-web
 	@npm ci --no-audit --no-fund --loglevel=error >/dev/null
 
-# The fuzz targets, with clang's libFuzzer and the sanitizers.
-$(eval $(call build_rules,fuzzers,fuzz,$(FUZZ_BUILD),fuzz))
+# The fuzz targets, with clang's libFuzzer and the sanitizers, whose package
+# the configure names where it is missing.
+$(eval $(call build_rules,fuzzers,fuzz,$(FUZZ_BUILD),clang))
 
 serve-web: need-serve-web web
 	@echo "vektor: http://localhost:$(WEB_PORT)/vektor.html"
@@ -191,7 +191,7 @@ test-page: need-test-page web
 # installs.
 test-package: need-test-package all
 	@$(call make_packages,$(BUILD))
-	@tests/e2e/run_installed $(BUILD) dist/vektor_*_$$(dpkg --print-architecture).deb $(JOBS)
+	@tests/e2e/run_installed $(BUILD) $$(ls -t dist/vektor_*_$$(dpkg --print-architecture).deb | head -n 1) $(JOBS)
 
 # $(call make_packages,FOLDER): makes the packages of the build in FOLDER
 # into dist/, and names each.
@@ -237,17 +237,18 @@ differential: all
 fuzz: fuzzers
 	@ctest --test-dir $(FUZZ_BUILD) --output-on-failure
 	@for f in $(FUZZERS); do \
-	  rm -rf $(FUZZ_BUILD)/logs/$$f; mkdir -p $(FUZZ_BUILD)/corpus/$$f $(FUZZ_BUILD)/artifacts $(FUZZ_BUILD)/logs/$$f; \
-	  (cd $(FUZZ_BUILD)/logs/$$f && ../../fuzz/$${f}_fuzzer -jobs=$(FUZZ_JOBS) -workers=$(FUZZ_JOBS) \
+	  logs=$(abspath $(FUZZ_BUILD))/logs/$$f; \
+	  rm -rf $$logs; mkdir -p $(FUZZ_BUILD)/corpus/$$f $(FUZZ_BUILD)/artifacts $$logs; \
+	  (cd $$logs && $(abspath $(FUZZ_BUILD))/fuzz/$${f}_fuzzer -jobs=$(FUZZ_JOBS) -workers=$(FUZZ_JOBS) \
 	    -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -dict=$(CURDIR)/fuzz/$$f.dict \
-	    -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/artifacts/$$f- ../../corpus/$$f $(CURDIR)/fuzz/corpus/$$f \
-	    >/dev/null 2>&1); status=$$?; \
-	  runs=$$(cat $(FUZZ_BUILD)/logs/$$f/fuzz-*.log | sed -n 's/^stat::number_of_executed_units: *//p' | \
+	    -artifact_prefix=$(abspath $(FUZZ_BUILD))/artifacts/$$f- $(abspath $(FUZZ_BUILD))/corpus/$$f \
+	    $(CURDIR)/fuzz/corpus/$$f >/dev/null 2>&1); status=$$?; \
+	  runs=$$(cat $$logs/fuzz-*.log | sed -n 's/^stat::number_of_executed_units: *//p' | \
 	    awk '{ total += $$1 } END { print total + 0 }'); \
 	  echo "fuzz: $$f ran $$runs inputs in $(FUZZ_SECONDS) s, $(FUZZ_JOBS) processes"; \
 	  if [ $$status -ne 0 ]; then \
-	    logs=$$(grep -l -e 'ERROR' -e 'deadly signal' $(FUZZ_BUILD)/logs/$$f/fuzz-*.log); \
-	    tail -n 60 $${logs:-$(FUZZ_BUILD)/logs/$$f/fuzz-*.log} >&2; exit 1; \
+	    failed=$$(grep -l -e 'ERROR' -e 'deadly signal' $$logs/fuzz-*.log); \
+	    tail -n 60 $${failed:-$$logs/fuzz-*.log} >&2; exit 1; \
 	  fi; \
 	done
 
