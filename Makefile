@@ -1,16 +1,19 @@
-# Thin wrapper over CMake: `make run` builds and starts the program,
-# `make test` builds and runs every test: once in a plain build, once under
-# the address and undefined-behaviour sanitizers, once with the software
-# model of the extended real in place of the x87, and, where their tools are
-# installed, the end-to-end tests on the Windows program under Wine, on the
-# aarch64 program under qemu-user and on the web program under node, and
-# the web page in headless Chromium. `make windows` and `make aarch64`
-# cross-build those programs alone; `make web` builds the web program and
-# its page, `make serve-web` serves them on localhost; `make differential`
-# holds the software model against the x87 and MPFR at length.
+# Thin wrapper over CMake and its presets (CMakePresets.json), which hold the
+# options of every build: `make run` builds and starts the program, `make
+# test` builds and runs every test, `make package` makes the packages in
+# dist/, and `make help` lists the rest.
+#
+# A build folder counts as configured once its generated Makefile is there:
+# CMake writes CMakeCache.txt even when configuring fails, and the Makefile
+# only when it succeeds, so the next make after a failed configure
+# configures afresh. The build speaks plainly: configuring prints its
+# warnings and one line naming the form of the extended real, building one
+# line for each program or library it links, and a build with nothing to do
+# prints nothing. A tool that is missing is named with its Debian package.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 MODEL_BUILD ?= build-model
+CLANG_BUILD ?= build-clang
 WINDOWS_BUILD ?= build-windows
 AARCH64_BUILD ?= build-aarch64
 WEB_BUILD ?= build-web
@@ -22,119 +25,193 @@ DIFFERENTIAL_RUNS ?= 10000000
 DIFFERENTIAL_SHARDS ?= $(JOBS)
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# The fuzzers run one process per core.
+FUZZ_JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# The page test takes the Chromium that VEKTOR_CHROMIUM names, or chromium.
+CHROMIUM := $(or $(VEKTOR_CHROMIUM),chromium)
 
-.PHONY: all sanitize model windows aarch64 web serve-web run test test-plain test-sanitize test-model \
-  test-windows no-windows-tools test-aarch64 no-aarch64-tools test-web test-page no-web-tools no-page-tools \
-  fuzz lint differential install clean
+MAKEFLAGS += --no-print-directory
 
-all: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS)
+.PHONY: all run sanitize model clang windows aarch64 web serve-web test test-plain test-sanitize test-model \
+  test-clang test-windows test-aarch64 test-web test-page test-package package fuzzers fuzz lint differential install \
+  clean help
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DVEKTOR_WERROR=ON $(CMAKE_FLAGS)
+.DEFAULT_GOAL := all
 
-sanitize: $(SANITIZE_BUILD)/CMakeCache.txt
-	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+help:
+	@echo "make [target] [JOBS=N], the targets:"
+	@echo "  all            the program and its tests, in $(BUILD)/ (the default)"
+	@echo "  run            builds the program alone and runs it in the terminal"
+	@echo "  test           every stage of tests whose tools are installed, then a line for each"
+	@echo "  test-plain     the unit and end-to-end tests of $(BUILD)/"
+	@echo "  test-sanitize  the same under the address and undefined-behaviour sanitizers"
+	@echo "  test-model     the same with the software model of the extended real"
+	@echo "  test-clang     the same built with clang++"
+	@echo "  test-windows   the end-to-end tests on the Windows program, under Wine"
+	@echo "  test-aarch64   the end-to-end tests on the aarch64 program, under qemu-user"
+	@echo "  test-web       the end-to-end tests on the web program, under node"
+	@echo "  test-page      the web page in headless Chromium"
+	@echo "  test-package   the end-to-end tests on the program that the .deb installs"
+	@echo "  sanitize, model, clang, windows, aarch64, web"
+	@echo "                 build those programs alone, each in build-NAME/"
+	@echo "  serve-web      serves the web page at http://localhost:$(WEB_PORT)/vektor.html"
+	@echo "  package        the packages of every build whose tools are installed, in dist/"
+	@echo "  fuzz           replays the fuzz corpora, then fuzzes each target for $(FUZZ_SECONDS) s"
+	@echo "  lint           formatting, static checks and the manual page; silent when clean"
+	@echo "  differential   the software model against the x87 and MPFR at length"
+	@echo "  install        installs the program and its manual page under PREFIX (/usr/local)"
+	@echo "  clean          removes every build folder and dist/"
 
-$(SANITIZE_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(SANITIZE_BUILD) -DVEKTOR_WERROR=ON -DVEKTOR_SANITIZE=ON $(CMAKE_FLAGS)
+# $(call need,COMMAND:PACKAGE ...): shell code that fails, naming the Debian
+# package to install, at the first COMMAND that is not on the PATH.
+need = for tool in $(1); do command -v "$${tool%%:*}" >/dev/null 2>&1 || \
+  { echo "$${tool%%:*} is missing: install the Debian package $${tool\#*:}" >&2; exit 1; }; done
 
+# The tools of each build and of each stage of tests. The native builds take
+# the compiler that CXX names, else c++.
+COMPILER := $(if $(filter environment command,$(firstword $(origin CXX))),$(CXX),c++)
+TOOLS_native = cmake:cmake $(COMPILER):$(if $(findstring clang,$(COMPILER)),clang,g++)
+TOOLS_clang = cmake:cmake clang++:clang
+TOOLS_windows = cmake:cmake x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix
+TOOLS_aarch64 = cmake:cmake aarch64-linux-gnu-g++:g++-aarch64-linux-gnu
+TOOLS_web = cmake:cmake emcc:emscripten node:nodejs npm:npm
+TOOLS_lint = $(TOOLS_native) clang-format:clang-format clang-tidy:clang-tidy mandoc:mandoc
+TOOLS_package = $(TOOLS_native) dpkg-shlibdeps:dpkg-dev
+TOOLS_serve-web = $(TOOLS_web) python3:python3
+TOOLS_test-plain = $(TOOLS_native)
+TOOLS_test-sanitize = $(TOOLS_native)
+TOOLS_test-model = $(TOOLS_native)
+TOOLS_test-clang = $(TOOLS_clang)
+TOOLS_test-windows = $(TOOLS_native) $(TOOLS_windows) wine:wine /usr/lib/wine/wine64:wine64
+TOOLS_test-aarch64 = $(TOOLS_native) $(TOOLS_aarch64) qemu-aarch64:qemu-user
+TOOLS_test-web = $(TOOLS_native) $(TOOLS_web)
+TOOLS_test-page = $(TOOLS_web) $(CHROMIUM):chromium
+TOOLS_test-package = $(TOOLS_package)
+
+# need-NAME: stops, naming the package to install, unless the tools of NAME
+# are there.
+need-%:
+	@$(call need,$(TOOLS_$*))
+
+# $(call configure,PRESET,FOLDER): configures FOLDER by PRESET, afresh where
+# a configure before did not finish; CMake's chatter on standard output is
+# dropped, its warnings and errors stay. The settings stay in the cache, for
+# the configures that a build repeats when a CMakeLists.txt changes.
+configure = cmake --preset $(1) -B $(2) $(if $(wildcard $(2)/CMakeCache.txt),--fresh) \
+  -DCMAKE_MESSAGE_LOG_LEVEL=NOTICE -DCMAKE_RULE_MESSAGES=OFF -DCMAKE_TARGET_MESSAGES=OFF $(3) >/dev/null
+
+# $(call build_rules,TARGET,PRESET,FOLDER,TOOLS[,FLAGS]): `make TARGET`
+# builds FOLDER, which the configure preset PRESET configures with the
+# further FLAGS, once the tools of TOOLS are there.
+define build_rules
+$(1): need-$(4) $(3)/Makefile
+	@cmake --build $(3) -j $$(JOBS)
+
+$(3)/Makefile: | need-$(4)
+	@$$(call configure,$(2),$(3),$(5))
+endef
+
+$(eval $(call build_rules,all,default,$(BUILD),native,$(CMAKE_FLAGS)))
+$(eval $(call build_rules,sanitize,sanitize,$(SANITIZE_BUILD),native,$(CMAKE_FLAGS)))
 # The program with the software model of the extended real, as on a target
 # without the x87.
-model: $(MODEL_BUILD)/CMakeCache.txt
-	cmake --build $(MODEL_BUILD) -j $(JOBS)
-
-$(MODEL_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(MODEL_BUILD) -DVEKTOR_WERROR=ON -DVEKTOR_SOFTWARE_EXTENDED=ON $(CMAKE_FLAGS)
-
+$(eval $(call build_rules,model,model,$(MODEL_BUILD),native,$(CMAKE_FLAGS)))
+# The program and its tests built with clang++.
+$(eval $(call build_rules,clang,clang,$(CLANG_BUILD),clang,$(CMAKE_FLAGS)))
 # The Windows program, cross-built with MinGW-w64.
-windows: $(WINDOWS_BUILD)/CMakeCache.txt
-	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
-
-$(WINDOWS_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(WINDOWS_BUILD) --toolchain cmake/mingw-w64-x86_64.cmake -DVEKTOR_WERROR=ON
-
+$(eval $(call build_rules,windows,windows,$(WINDOWS_BUILD),windows))
 # The aarch64 Linux program, cross-built with Debian's g++-aarch64-linux-gnu.
-aarch64: $(AARCH64_BUILD)/CMakeCache.txt
-	cmake --build $(AARCH64_BUILD) -j $(JOBS)
-
-$(AARCH64_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(AARCH64_BUILD) --toolchain cmake/aarch64-linux-gnu.cmake -DVEKTOR_WERROR=ON
-
+$(eval $(call build_rules,aarch64,aarch64,$(AARCH64_BUILD),aarch64))
 # The web program and its page: one module that node runs from a shell and
 # the page runs in a browser. The page's terminal comes from the npm
-# packages that package-lock.json pins.
-web: node_modules/.package-lock.json $(WEB_BUILD)/CMakeCache.txt
-	cmake --build $(WEB_BUILD) -j $(JOBS)
+# packages that package-lock.json pins, fetched once emscripten is known to
+# be there.
+$(eval $(call build_rules,web,web,$(WEB_BUILD),web))
+web: node_modules/.package-lock.json
+$(WEB_BUILD)/Makefile: | node_modules/.package-lock.json
 
-node_modules/.package-lock.json: package.json package-lock.json
-	npm ci --no-audit --no-fund
+node_modules/.package-lock.json: package.json package-lock.json | need-web
+	@npm ci --no-audit --no-fund --loglevel=error >/dev/null
 
-$(WEB_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(WEB_BUILD) --toolchain cmake/emscripten.cmake -DVEKTOR_WERROR=ON
+# The fuzz targets, with clang's libFuzzer and the sanitizers, whose package
+# the configure names where it is missing.
+$(eval $(call build_rules,fuzzers,fuzz,$(FUZZ_BUILD),clang))
 
-serve-web: web
+serve-web: need-serve-web web
 	@echo "vektor: http://localhost:$(WEB_PORT)/vektor.html"
-	cd $(WEB_BUILD) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+	@cd $(WEB_BUILD) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
 
 # Only the program and what it links: no test is built.
-run: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target vektor
-	./$(BUILD)/vektor
+run: need-native $(BUILD)/Makefile
+	@cmake --build $(BUILD) -j $(JOBS) --target vektor
+	@./$(BUILD)/vektor
 
-# The Windows, aarch64 and web stages join in where their tools are
-# installed; .ci/run installs them.
-WINDOWS_TOOLS := $(shell command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null && echo yes)
-AARCH64_TOOLS := $(shell command -v aarch64-linux-gnu-g++ >/dev/null && command -v qemu-aarch64 >/dev/null && echo yes)
+# Every stage whose tools are installed, each after the one before, whatever
+# became of it; then one line for each: passed, failed, skipped where a
+# build it needs failed in an earlier stage, or did not run, naming the
+# tool that is missing. Fails when a stage failed.
+test:
+	+@tests/run_stages "$(MAKE)" plain:all sanitize:sanitize model:model clang:clang windows:all,windows \
+	  aarch64:all,aarch64 web:all,web page:web package:all
 
-WEB_TOOLS := $(shell command -v emcc >/dev/null && command -v node >/dev/null && command -v npm >/dev/null && echo yes)
-# The page test takes the Chromium that VEKTOR_CHROMIUM names, or chromium.
-CHROMIUM := $(or $(VEKTOR_CHROMIUM),$(shell command -v chromium))
+test-plain: need-test-plain all
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-test: test-plain test-sanitize test-model $(if $(WINDOWS_TOOLS),test-windows,no-windows-tools) \
-  $(if $(AARCH64_TOOLS),test-aarch64,no-aarch64-tools) \
-  $(if $(WEB_TOOLS),test-web $(if $(CHROMIUM),test-page,no-page-tools),no-web-tools)
+test-sanitize: need-test-sanitize sanitize
+	@ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
-no-windows-tools:
-	@echo "make test: MinGW-w64 or Wine is not installed; the Windows stage did not run"
+test-model: need-test-model model
+	@ctest --test-dir $(MODEL_BUILD) --output-on-failure -j $(JOBS)
 
-no-aarch64-tools:
-	@echo "make test: g++-aarch64-linux-gnu or qemu-user is not installed; the aarch64 stage did not run"
-
-no-web-tools:
-	@echo "make test: emscripten, node or npm is not installed; the web stage did not run"
-
-no-page-tools:
-	@echo "make test: chromium is not installed; the page test did not run"
-
-test-plain: all
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-
-test-sanitize: sanitize
-	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
-
-test-model: model
-	ctest --test-dir $(MODEL_BUILD) --output-on-failure -j $(JOBS)
+test-clang: need-test-clang clang
+	@ctest --test-dir $(CLANG_BUILD) --output-on-failure -j $(JOBS)
 
 # The end-to-end tests of the plain build, run on the Windows program under
 # Wine.
-test-windows: all windows
-	tests/e2e/run_under_wine $(BUILD) $(WINDOWS_BUILD) $(JOBS)
+test-windows: need-test-windows all windows
+	@tests/e2e/run_under_wine $(BUILD) $(WINDOWS_BUILD) $(JOBS)
 
 # The end-to-end tests of the plain build, run on the aarch64 program under
 # qemu-user.
-test-aarch64: all aarch64
-	tests/e2e/run_under_qemu $(BUILD) $(AARCH64_BUILD) $(JOBS)
+test-aarch64: need-test-aarch64 all aarch64
+	@tests/e2e/run_under_qemu $(BUILD) $(AARCH64_BUILD) $(JOBS)
 
 # The end-to-end tests of the plain build, run on the web program under
 # node.
-test-web: all web
-	tests/e2e/run_under_node $(BUILD) $(WEB_BUILD) $(JOBS)
+test-web: need-test-web all web
+	@tests/e2e/run_under_node $(BUILD) $(WEB_BUILD) $(JOBS)
 
 # The page in headless Chromium; its screenshots stay in
 # $(WEB_BUILD)/page-test.
-test-page: web
-	VEKTOR_WEB_BUILD=$(WEB_BUILD) node --test tests/web/page_test.mjs
+test-page: need-test-page web
+	@VEKTOR_WEB_BUILD=$(WEB_BUILD) node --test tests/web/page_test.mjs
+
+# The Debian package, unpacked into a scratch root: what it holds, lintian's
+# verdict, and the end-to-end tests of the plain build on the program it
+# installs.
+test-package: need-test-package all
+	@$(call make_packages,$(BUILD))
+	@tests/e2e/run_installed $(BUILD) $$(ls -t dist/vektor_*_$$(dpkg --print-architecture).deb | head -n 1) $(JOBS)
+
+# $(call make_packages,FOLDER): makes the packages of the build in FOLDER
+# into dist/, and names each.
+make_packages = out=$$(cd $(1) && cpack 2>&1) || { printf '%s\n' "$$out" >&2; exit 1; }; \
+  printf '%s\n' "$$out" | sed -n 's|^CPack: - package: $(CURDIR)/\(.*\) generated\.$$|Made \1|p'
+
+# $(call package_where,BUILD_TARGET,FOLDER,WHAT): the packages of another
+# build, where its tools are installed; a line naming the missing tool
+# otherwise.
+package_where = if why=$$($(MAKE) -s need-$(1) 2>&1); then $(MAKE) $(1) && $(call make_packages,$(2)); \
+  else echo "make package: $(3) not made: $$why"; fi
+
+# The packages of the Linux program, and of the Windows, aarch64 and web
+# programs where their tools are installed.
+package: need-package all
+	@rm -rf dist
+	@$(call make_packages,$(BUILD))
+	+@$(call package_where,windows,$(WINDOWS_BUILD),the Windows zip)
+	+@$(call package_where,aarch64,$(AARCH64_BUILD),the aarch64 packages)
+	+@$(call package_where,web,$(WEB_BUILD),the web zip)
 
 # The software model against the x87 and MPFR at length: DIFFERENTIAL_SHARDS
 # processes at once, each with a seed of its own and DIFFERENTIAL_RUNS cases
@@ -153,34 +230,46 @@ differential: all
 	exit $$failed
 
 # Replays the corpus of each fuzz target under the sanitizers, then fuzzes
-# each for FUZZ_SECONDS. New inputs go to a scratch corpus in the build.
-fuzz: $(FUZZ_BUILD)/CMakeCache.txt
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	for f in $(FUZZERS); do \
-	  $(FUZZ_BUILD)/fuzz/$${f}_fuzzer -runs=0 fuzz/corpus/$$f || exit 1; \
-	done
-	for f in $(FUZZERS); do \
-	  mkdir -p $(FUZZ_BUILD)/corpus/$$f $(FUZZ_BUILD)/artifacts; \
-	  $(FUZZ_BUILD)/fuzz/$${f}_fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	    -dict=fuzz/$$f.dict -artifact_prefix=$(FUZZ_BUILD)/artifacts/$$f- \
-	    $(FUZZ_BUILD)/corpus/$$f fuzz/corpus/$$f || exit 1; \
+# each for FUZZ_SECONDS with FUZZ_JOBS processes, which share what they
+# find through a scratch corpus in the build. Each process logs to
+# FUZZ_BUILD/logs/TARGET/fuzz-N.log; a line for each target counts the
+# inputs run, and a failure prints the end of the log that tells it.
+fuzz: fuzzers
+	@ctest --test-dir $(FUZZ_BUILD) --output-on-failure
+	@for f in $(FUZZERS); do \
+	  logs=$(abspath $(FUZZ_BUILD))/logs/$$f; \
+	  rm -rf $$logs; mkdir -p $(FUZZ_BUILD)/corpus/$$f $(FUZZ_BUILD)/artifacts $$logs; \
+	  (cd $$logs && $(abspath $(FUZZ_BUILD))/fuzz/$${f}_fuzzer -jobs=$(FUZZ_JOBS) -workers=$(FUZZ_JOBS) \
+	    -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -dict=$(CURDIR)/fuzz/$$f.dict \
+	    -artifact_prefix=$(abspath $(FUZZ_BUILD))/artifacts/$$f- $(abspath $(FUZZ_BUILD))/corpus/$$f \
+	    $(CURDIR)/fuzz/corpus/$$f >/dev/null 2>&1); status=$$?; \
+	  runs=$$(cat $$logs/fuzz-*.log | sed -n 's/^stat::number_of_executed_units: *//p' | \
+	    awk '{ total += $$1 } END { print total + 0 }'); \
+	  echo "fuzz: $$f ran $$runs inputs in $(FUZZ_SECONDS) s, $(FUZZ_JOBS) processes"; \
+	  if [ $$status -ne 0 ]; then \
+	    failed=$$(grep -l -e 'ERROR' -e 'deadly signal' $$logs/fuzz-*.log); \
+	    tail -n 60 $${failed:-$$logs/fuzz-*.log} >&2; exit 1; \
+	  fi; \
 	done
 
-$(FUZZ_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DVEKTOR_FUZZ=ON -DVEKTOR_SANITIZE=ON \
-	  -DVEKTOR_TESTS=OFF -DVEKTOR_WERROR=ON
+# $(call quietly,COMMAND): runs COMMAND and prints what it printed only when
+# it fails: clang-tidy ends even a clean run with a count of the warnings
+# of the system's headers that it did not show.
+quietly = out=$$($(1) 2>&1) || { printf '%s\n' "$$out"; exit 1; }
 
 # The sources are formatted, the static checks find nothing, and the
-# manual page has no warnings.
-lint: $(BUILD)/CMakeCache.txt $(MODEL_BUILD)/CMakeCache.txt
-	git ls-files '*.cc' '*.h' | xargs clang-format --dry-run -Werror
-	mandoc -Tlint -Wwarning man/vektor.1
-	git ls-files 'console/*.cc' 'dialogue/*.cc' 'extended/model.cc' 'failures/*.cc' 'platform/platform_posix.cc' 'platform/platform_memory.cc' 'vektor/*.cc' | \
-	  xargs clang-tidy --quiet -p $(BUILD)
-	clang-tidy --quiet -p $(MODEL_BUILD) extended/model_form.cc
+# manual page has no warnings. Nothing is printed unless something is found.
+lint: need-lint $(BUILD)/Makefile $(MODEL_BUILD)/Makefile
+	@$(call quietly,git ls-files '*.cc' '*.h' | xargs clang-format --dry-run -Werror)
+	@$(call quietly,mandoc -Tlint -Wwarning man/vektor.1.in)
+	@$(call quietly,git ls-files 'console/*.cc' 'dialogue/*.cc' 'extended/model.cc' 'failures/*.cc' \
+	  'platform/platform_posix.cc' 'platform/platform_memory.cc' 'vektor/*.cc' | \
+	  xargs -P $(JOBS) -n 4 clang-tidy --quiet -p $(BUILD))
+	@$(call quietly,clang-tidy --quiet -p $(MODEL_BUILD) extended/model_form.cc)
 
 install: all
-	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
+	@cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(MODEL_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) $(AARCH64_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(MODEL_BUILD) $(CLANG_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) $(AARCH64_BUILD) \
+	  $(WEB_BUILD) build-bench build-bench-* dist

@@ -1,6 +1,6 @@
 # Cross-builds the aarch64 Linux program with Debian's g++-aarch64-linux-gnu,
 # in a build directory of its own:
-#   cmake -S . -B build-aarch64 --toolchain cmake/aarch64-linux-gnu.cmake
+#   cmake --preset aarch64   (cmake -S . -B build-aarch64 --toolchain cmake/aarch64-linux-gnu.cmake)
 # Its long double is not the 80-bit format, so the extended real is the
 # software model there. Its programs run on x86-64 under qemu-user (Debian
 # package qemu-user): qemu-aarch64 -L /usr/aarch64-linux-gnu PROGRAM.
@@ -8,7 +8,11 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 
 set(AARCH64_TRIPLET aarch64-linux-gnu)
-set(CMAKE_CXX_COMPILER ${AARCH64_TRIPLET}-g++)
+find_program(VEKTOR_CROSS_COMPILER ${AARCH64_TRIPLET}-g++)
+if(NOT VEKTOR_CROSS_COMPILER)
+  message(FATAL_ERROR "${AARCH64_TRIPLET}-g++ is not installed: install the Debian package g++-aarch64-linux-gnu")
+endif()
+set(CMAKE_CXX_COMPILER ${VEKTOR_CROSS_COMPILER})
 
 set(CMAKE_FIND_ROOT_PATH /usr/${AARCH64_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -2,7 +2,11 @@
 # and the module search path of Debian's node packages for its JavaScript
 # optimizer, which needs acorn: a node that is not Debian's does not look
 # there by itself.
-include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
+set(VEKTOR_EMSCRIPTEN_PLATFORM /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
+if(NOT EXISTS ${VEKTOR_EMSCRIPTEN_PLATFORM})
+  message(FATAL_ERROR "emscripten is not installed: install the Debian package emscripten")
+endif()
+include(${VEKTOR_EMSCRIPTEN_PLATFORM})
 
 set(VEKTOR_EMSCRIPTEN_ENV ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 set(CMAKE_CXX_COMPILER_LAUNCHER ${VEKTOR_EMSCRIPTEN_ENV})

@@ -1,12 +1,16 @@
 # Cross-builds the Windows program with MinGW-w64 (Debian package
-# g++-mingw-w64-x86-64), in a build directory of its own:
-#   cmake -S . -B build-windows --toolchain cmake/mingw-w64-x86_64.cmake
+# g++-mingw-w64-x86-64-posix), in a build directory of its own:
+#   cmake --preset windows   (cmake -S . -B build-windows --toolchain cmake/mingw-w64-x86_64.cmake)
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(MINGW_TRIPLET x86_64-w64-mingw32)
 # The POSIX-threads variant has the whole C++ library.
-set(CMAKE_CXX_COMPILER ${MINGW_TRIPLET}-g++-posix)
+find_program(VEKTOR_CROSS_COMPILER ${MINGW_TRIPLET}-g++-posix)
+if(NOT VEKTOR_CROSS_COMPILER)
+  message(FATAL_ERROR "${MINGW_TRIPLET}-g++-posix is not installed: install the Debian package g++-mingw-w64-x86-64-posix")
+endif()
+set(CMAKE_CXX_COMPILER ${VEKTOR_CROSS_COMPILER})
 
 set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
