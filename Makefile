@@ -62,11 +62,11 @@ $(AARCH64_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(AARCH64_BUILD) --toolchain cmake/aarch64-linux-gnu.cmake -DVEKTOR_WERROR=ON
 
 # The web program and its page: one module that node runs from a shell and
-# the page runs in a browser. The page's terminal comes from the npm
-# packages that package-lock.json pins.
-web: node_modules/.package-lock.json $(WEB_BUILD)/CMakeCache.txt
+# the page runs in a browser; the site to serve is $(WEB_BUILD)/site.
+web: $(WEB_BUILD)/CMakeCache.txt
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
+# The page test's tools, which package-lock.json pins.
 node_modules/.package-lock.json: package.json package-lock.json
 	npm ci --no-audit --no-fund
 
@@ -74,8 +74,7 @@ $(WEB_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(WEB_BUILD) --toolchain cmake/emscripten.cmake -DVEKTOR_WERROR=ON
 
 serve-web: web
-	@echo "vektor: http://localhost:$(WEB_PORT)/vektor.html"
-	cd $(WEB_BUILD) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+	node web/serve.mjs $(WEB_BUILD)/site $(WEB_PORT)
 
 # Only the program and what it links: no test is built.
 run: $(BUILD)/CMakeCache.txt
@@ -87,13 +86,15 @@ run: $(BUILD)/CMakeCache.txt
 WINDOWS_TOOLS := $(shell command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null && echo yes)
 AARCH64_TOOLS := $(shell command -v aarch64-linux-gnu-g++ >/dev/null && command -v qemu-aarch64 >/dev/null && echo yes)
 
-WEB_TOOLS := $(shell command -v emcc >/dev/null && command -v node >/dev/null && command -v npm >/dev/null && echo yes)
-# The page test takes the Chromium that VEKTOR_CHROMIUM names, or chromium.
+WEB_TOOLS := $(shell command -v emcc >/dev/null && command -v node >/dev/null && echo yes)
+# The page test takes the Chromium that VEKTOR_CHROMIUM names, or chromium,
+# and npm installs its driver.
 CHROMIUM := $(or $(VEKTOR_CHROMIUM),$(shell command -v chromium))
+PAGE_TOOLS := $(and $(CHROMIUM),$(shell command -v npm >/dev/null && echo yes))
 
 test: test-plain test-sanitize test-model $(if $(WINDOWS_TOOLS),test-windows,no-windows-tools) \
   $(if $(AARCH64_TOOLS),test-aarch64,no-aarch64-tools) \
-  $(if $(WEB_TOOLS),test-web $(if $(CHROMIUM),test-page,no-page-tools),no-web-tools)
+  $(if $(WEB_TOOLS),test-web $(if $(PAGE_TOOLS),test-page,no-page-tools),no-web-tools)
 
 no-windows-tools:
 	@echo "make test: MinGW-w64 or Wine is not installed; the Windows stage did not run"
@@ -102,10 +103,10 @@ no-aarch64-tools:
 	@echo "make test: g++-aarch64-linux-gnu or qemu-user is not installed; the aarch64 stage did not run"
 
 no-web-tools:
-	@echo "make test: emscripten, node or npm is not installed; the web stage did not run"
+	@echo "make test: emscripten or node is not installed; the web stage did not run"
 
 no-page-tools:
-	@echo "make test: chromium is not installed; the page test did not run"
+	@echo "make test: chromium or npm is not installed; the page test did not run"
 
 test-plain: all
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -127,13 +128,14 @@ test-aarch64: all aarch64
 	tests/e2e/run_under_qemu $(BUILD) $(AARCH64_BUILD) $(JOBS)
 
 # The end-to-end tests of the plain build, run on the web program under
-# node.
+# node; then the installed site and node launcher.
 test-web: all web
 	tests/e2e/run_under_node $(BUILD) $(WEB_BUILD) $(JOBS)
+	VEKTOR_WEB_BUILD=$(WEB_BUILD) node --test tests/web/install_test.mjs
 
 # The page in headless Chromium; its screenshots stay in
 # $(WEB_BUILD)/page-test.
-test-page: web
+test-page: web node_modules/.package-lock.json
 	VEKTOR_WEB_BUILD=$(WEB_BUILD) node --test tests/web/page_test.mjs
 
 # The software model against the x87 and MPFR at length: DIFFERENTIAL_SHARDS

@@ -280,6 +280,11 @@
     addEventListener('load', () => navigator.serviceWorker.register('service-worker.js').catch(() => {}));
   }
 
+  // A soft keyboard that opens or closes resizes the visible part of the page.
+  visualViewport?.addEventListener('resize', () => {
+    if (document.activeElement === field) keepInView(field);
+  });
+
   screen.addEventListener('click', (event) => {
     if (event.target === screen && current !== null) field.focus();
   });

@@ -12,6 +12,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
 import puppeteer, { KnownDevices, PredefinedNetworkConditions } from 'puppeteer-core';
 import { createSiteServer } from '../../web/serve.mjs';
@@ -138,9 +139,28 @@ async function activate(page, selector) {
   }
 }
 
+// The field is inside the part of the page that is shown.
+async function assertInView(page, selector) {
+  const place = await page.$eval(selector, (e) => {
+    const box = e.getBoundingClientRect();
+    return { top: box.top, bottom: box.bottom, height: visualViewport.height };
+  });
+  assert.ok(place.top >= 0 && place.bottom <= place.height, `${selector}: ${JSON.stringify(place)}`);
+}
+
+// A finger down near the top of the screen, moved down over most of it.
+async function swipeDown(page) {
+  const height = await page.evaluate(() => innerHeight);
+  const touch = (type, y) => page.cdp.send('Input.dispatchTouchEvent', { type, touchPoints: y === null ? [] : [{ x: 100, y }] });
+  await touch('touchStart', height * 0.1);
+  for (let y = height * 0.1; y <= height * 0.8; y += 20) await touch('touchMove', y);
+  await touch('touchEnd', null);
+}
+
 async function runCanonicalDialogue(page) {
   for (let i = 0; i < answers.length; ++i) {
     await waitForPrompt(page, i % 6 + 1);
+    await assertInView(page, '#line');
     await enterLine(page, answers[i]);
   }
   await waitForScreen(page, 'Скалярное произведение X и Y = 89');
@@ -174,8 +194,15 @@ for (const device of DEVICES) {
     const page = await openPage(device);
     if (device.phone) await page.tap('#line');
     await runCanonicalDialogue(page);
+    await assertInView(page, '#again');
     await assertFitsWidth(page);
     await screenshot(page, `${device.name}-dialogue-light.png`);
+    if (device.phone) {
+      // A finger swipes back to the top of the dialogue.
+      assert.ok(await page.evaluate(() => scrollY > 0));
+      for (let swipes = 0; swipes < 10 && await page.evaluate(() => scrollY > 0); ++swipes) await swipeDown(page);
+      assert.equal(await page.evaluate(() => scrollY), 0);
+    }
 
     await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'dark' }]);
     await activate(page, '#again');
@@ -197,6 +224,46 @@ for (const device of DEVICES) {
     await close(page);
   });
 }
+
+// WCAG's contrast ratio of two computed colours "rgb(r, g, b)".
+function contrast(a, b) {
+  const luminance = (colour) => {
+    const [r, g, bl] = colour.match(/[0-9.]+/g).slice(0, 3).map((c) => {
+      const s = Number(c) / 255;
+      return s <= 0.04045 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (hi + 0.05) / (lo + 0.05);
+}
+
+test('the text has a contrast of 4.5:1 at least, in the light and the dark scheme', async () => {
+  for (const scheme of ['light', 'dark']) {
+    const page = await openPage(DESKTOP, { scheme });
+    await waitForPrompt(page, 1);
+    await enterLine(page, 'x');
+    await endMessage(page);
+    const pairs = await page.evaluate(() => {
+      const colour = (selector, property = 'color') => getComputedStyle(document.querySelector(selector))[property];
+      return {
+        text: [colour('h1'), colour('body', 'backgroundColor')],
+        hint: [colour('#hint'), colour('body', 'backgroundColor')],
+        footer: [colour('footer'), colour('body', 'backgroundColor')],
+        output: [colour('#transcript'), colour('#screen', 'backgroundColor')],
+        typed: [colour('#transcript .typed'), colour('#screen', 'backgroundColor')],
+        error: [colour('#transcript .error'), colour('#screen', 'backgroundColor')],
+        field: [colour('#line'), colour('#line', 'backgroundColor')],
+        button: [colour('#again'), colour('#again', 'backgroundColor')],
+      };
+    });
+    for (const [name, [fore, back]] of Object.entries(pairs)) {
+      assert.ok(contrast(fore, back) >= 4.5, `${scheme} ${name}: ${fore} on ${back}, ${contrast(fore, back).toFixed(2)}`);
+    }
+    assert.notEqual(pairs.text[1], pairs.text[0]);
+    await close(page);
+  }
+});
 
 test('editing keys edit the line in the field and leave the number as typed', async () => {
   const page = await openPage(DESKTOP);
@@ -470,7 +537,7 @@ test('a new build replaces the cache of the one before', async () => {
     const version = await footer();
     // The next build: its page differs, and so does its worker's cache name.
     const template = path.join(copy, 'template.html');
-    const source = path.resolve('web');
+    const source = fileURLToPath(new URL('../../web', import.meta.url));
     await writeFile(template, (await readFile(path.join(build, 'web', 'vektor.html'), 'utf8')).replace(/<footer>[^<]*/, '<footer>the next build'));
     execFileSync(process.execPath, [path.join(source, 'make_site.mjs'), template, source, build, path.join(copy, 'next'),
       'vektor.html', 'service-worker.js', 'vektor.webmanifest', 'icon.svg']);
