@@ -34,7 +34,6 @@
       this.decoders = new Map();
       this.lastCarriageReturn = false;
       this.errorBlock = null;  // the element that standard error is writing into
-      this.finished = false;
     }
 
     read(capacity) {
@@ -50,9 +49,8 @@
     }
 
     exit(code) {
-      this.finished = true;
       if (current === this) current = null;
-      showEnd(this, code);
+      showEnd(code);
     }
 
     // The user hands over a line, with its line end or, by Ctrl+D, without.
@@ -196,7 +194,7 @@
     }
   });
 
-  function showEnd(run, code) {
+  function showEnd(code) {
     field.hidden = true;
     typedAhead.hidden = true;
     const outcome = code === 0 ? 'Программа завершилась успешно' : 'Программа завершилась с ошибкой';

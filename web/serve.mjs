@@ -20,7 +20,12 @@ const TYPES = {
 // body, as they go on the wire.
 export function createSiteServer(dir, onResponse = () => {}) {
   return http.createServer(async (request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname).replace(/^\/+/, '') || 'vektor.html';
+    let name = '';
+    try {
+      name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname).replace(/^\/+/, '') || 'vektor.html';
+    } catch {
+      // A path that is not UTF-8 names no file of the site.
+    }
     const file = path.join(dir, name);
     const type = TYPES[path.extname(name)];
     // Only the site's own files: nothing outside it, no .gz asked for by name.
