@@ -144,8 +144,16 @@
   let current = null;  // the run in progress
   let last = null;     // the run whose transcript is shown
 
+  // Once a frame at most, as the page is drawn: each scroll lays the page out.
+  let toKeepInView = null;
   function keepInView(element) {
-    element.scrollIntoView({ block: 'nearest' });
+    if (toKeepInView === null) {
+      requestAnimationFrame(() => {
+        toKeepInView.scrollIntoView({ block: 'nearest' });
+        toKeepInView = null;
+      });
+    }
+    toKeepInView = element;
   }
 
   // Text inserted with line ends, from a paste, a drop or a soft keyboard,

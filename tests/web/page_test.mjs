@@ -139,13 +139,13 @@ async function activate(page, selector) {
   }
 }
 
-// The field is inside the part of the page that is shown.
-async function assertInView(page, selector) {
-  const place = await page.$eval(selector, (e) => {
-    const box = e.getBoundingClientRect();
-    return { top: box.top, bottom: box.bottom, height: visualViewport.height };
-  });
-  assert.ok(place.top >= 0 && place.bottom <= place.height, `${selector}: ${JSON.stringify(place)}`);
+// Waits until the element is inside the part of the page that is shown,
+// where the page scrolls it as it draws its next frame.
+async function waitInView(page, selector) {
+  await page.waitForFunction((s) => {
+    const box = document.querySelector(s).getBoundingClientRect();
+    return box.height > 0 && box.top >= 0 && box.bottom <= visualViewport.height;
+  }, {}, selector);
 }
 
 // A finger down near the top of the screen, moved down over most of it.
@@ -160,7 +160,7 @@ async function swipeDown(page) {
 async function runCanonicalDialogue(page) {
   for (let i = 0; i < answers.length; ++i) {
     await waitForPrompt(page, i % 6 + 1);
-    await assertInView(page, '#line');
+    await waitInView(page, '#line');
     await enterLine(page, answers[i]);
   }
   await waitForScreen(page, 'Скалярное произведение X и Y = 89');
@@ -194,7 +194,7 @@ for (const device of DEVICES) {
     const page = await openPage(device);
     if (device.phone) await page.tap('#line');
     await runCanonicalDialogue(page);
-    await assertInView(page, '#again');
+    await waitInView(page, '#again');
     await assertFitsWidth(page);
     await screenshot(page, `${device.name}-dialogue-light.png`);
     if (device.phone) {
