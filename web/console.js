@@ -217,13 +217,16 @@
 
   // The module arrives inside the page, after this script, each byte as a
   // character: below U+0100 itself, else U+0100 above it. It is compiled
-  // once and instantiated afresh for every run.
+  // once and instantiated afresh for every run, both in the task at hand:
+  // the module is small, and the first prompt then waits for no other task,
+  // as it would behind each step of the browser's compilation in the
+  // background.
   let compiled = null;
   function compile() {
     const text = document.getElementById('vektor-module').textContent;
     const bytes = new Uint8Array(text.length);
     for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i) & 0xff;
-    return WebAssembly.compile(bytes);
+    return new WebAssembly.Module(bytes);
   }
 
   function failedToLoad(error) {
@@ -235,7 +238,11 @@
     Vektor({
       terminal: run,
       instantiateWasm(imports, receive) {
-        compiled.then((module) => WebAssembly.instantiate(module, imports)).then((instance) => receive(instance), failedToLoad);
+        try {
+          receive(new WebAssembly.Instance(compiled, imports));
+        } catch (error) {
+          failedToLoad(error);
+        }
         return {};
       },
     });
@@ -276,8 +283,12 @@
   // Lines typed while the module loads wait in the first run's console.
   const first = newRun();
   document.addEventListener('DOMContentLoaded', () => {
-    compiled = compile();
-    compiled.catch(failedToLoad);
+    try {
+      compiled = compile();
+    } catch (error) {
+      failedToLoad(error);
+      return;
+    }
     start(first);
   });
 
