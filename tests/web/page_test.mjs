@@ -75,6 +75,9 @@ async function openPage(device, { scheme = 'light', context = null, url = `${ori
   page.setDefaultTimeout(TIMEOUT);
   page.problems = [];
   page.on('pageerror', (error) => page.problems.push(`page error: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error' || message.type() === 'warn') page.problems.push(`${message.type()}: ${message.text()}`);
+  });
   page.on('requestfailed', (request) => page.problems.push(`failed: ${request.url()} ${request.failure()?.errorText}`));
   page.on('response', (response) => {
     if (response.status() >= 400) page.problems.push(`${response.status()}: ${response.url()}`);
