@@ -473,6 +473,7 @@ test('the page shows a loading sign, and lines typed while the module loads wait
     await page.cdp.send('Input.insertText', { text: '2\n3' });
     assert.equal(await page.$eval('#typed-ahead', (e) => e.innerText), '1\n2');
     assert.equal(await page.$eval('#transcript', (e) => e.innerText), '');
+    await screenshot(page, 'loading-typed-ahead.png');
     release();
     await waitForPrompt(page, 3);
     assert.deepEqual(await screenLines(page),
