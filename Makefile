@@ -74,10 +74,10 @@ TOOLS_native = cmake:cmake $(COMPILER):$(if $(findstring clang,$(COMPILER)),clan
 TOOLS_clang = cmake:cmake clang++:clang
 TOOLS_windows = cmake:cmake x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix
 TOOLS_aarch64 = cmake:cmake aarch64-linux-gnu-g++:g++-aarch64-linux-gnu
-TOOLS_web = cmake:cmake emcc:emscripten node:nodejs npm:npm
+TOOLS_web = cmake:cmake emcc:emscripten node:nodejs
 TOOLS_lint = $(TOOLS_native) clang-format:clang-format clang-tidy:clang-tidy mandoc:mandoc
 TOOLS_package = $(TOOLS_native) dpkg-shlibdeps:dpkg-dev
-TOOLS_serve-web = $(TOOLS_web) python3:python3
+TOOLS_serve-web = $(TOOLS_web)
 TOOLS_test-plain = $(TOOLS_native)
 TOOLS_test-sanitize = $(TOOLS_native)
 TOOLS_test-model = $(TOOLS_native)
@@ -85,7 +85,7 @@ TOOLS_test-clang = $(TOOLS_clang)
 TOOLS_test-windows = $(TOOLS_native) $(TOOLS_windows) wine:wine /usr/lib/wine/wine64:wine64
 TOOLS_test-aarch64 = $(TOOLS_native) $(TOOLS_aarch64) qemu-aarch64:qemu-user
 TOOLS_test-web = $(TOOLS_native) $(TOOLS_web)
-TOOLS_test-page = $(TOOLS_web) $(CHROMIUM):chromium
+TOOLS_test-page = $(TOOLS_web) npm:npm $(CHROMIUM):chromium
 TOOLS_test-package = $(TOOLS_package)
 
 # need-NAME: stops, naming the package to install, unless the tools of NAME
@@ -123,14 +123,12 @@ $(eval $(call build_rules,windows,windows,$(WINDOWS_BUILD),windows))
 # The aarch64 Linux program, cross-built with Debian's g++-aarch64-linux-gnu.
 $(eval $(call build_rules,aarch64,aarch64,$(AARCH64_BUILD),aarch64))
 # The web program and its page: one module that node runs from a shell and
-# the page runs in a browser. The page's terminal comes from the npm
-# packages that package-lock.json pins, fetched once emscripten is known to
-# be there.
+# the page runs in a browser; the site to serve is $(WEB_BUILD)/site.
 $(eval $(call build_rules,web,web,$(WEB_BUILD),web))
-web: node_modules/.package-lock.json
-$(WEB_BUILD)/Makefile: | node_modules/.package-lock.json
 
-node_modules/.package-lock.json: package.json package-lock.json | need-web
+# The page test's tools, which package-lock.json pins, fetched once the
+# other tools of the test are known to be there.
+node_modules/.package-lock.json: package.json package-lock.json | need-test-page
 	@npm ci --no-audit --no-fund --loglevel=error >/dev/null
 
 # The fuzz targets, with clang's libFuzzer and the sanitizers, whose package
@@ -138,8 +136,7 @@ node_modules/.package-lock.json: package.json package-lock.json | need-web
 $(eval $(call build_rules,fuzzers,fuzz,$(FUZZ_BUILD),clang))
 
 serve-web: need-serve-web web
-	@echo "vektor: http://localhost:$(WEB_PORT)/vektor.html"
-	@cd $(WEB_BUILD) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+	@node web/serve.mjs $(WEB_BUILD)/site $(WEB_PORT)
 
 # Only the program and what it links: no test is built.
 run: need-native $(BUILD)/Makefile
@@ -177,13 +174,14 @@ test-aarch64: need-test-aarch64 all aarch64
 	@tests/e2e/run_under_qemu $(BUILD) $(AARCH64_BUILD) $(JOBS)
 
 # The end-to-end tests of the plain build, run on the web program under
-# node.
+# node; then the site and the node launcher as installed.
 test-web: need-test-web all web
 	@tests/e2e/run_under_node $(BUILD) $(WEB_BUILD) $(JOBS)
+	@VEKTOR_WEB_BUILD=$(WEB_BUILD) node --test tests/web/install_test.mjs
 
 # The page in headless Chromium; its screenshots stay in
 # $(WEB_BUILD)/page-test.
-test-page: need-test-page web
+test-page: need-test-page web node_modules/.package-lock.json
 	@VEKTOR_WEB_BUILD=$(WEB_BUILD) node --test tests/web/page_test.mjs
 
 # The Debian package, unpacked into a scratch root: what it holds, lintian's

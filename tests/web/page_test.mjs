@@ -1,17 +1,27 @@
-// The page in headless Chromium: the dialogue typed into its terminal and
-// read back from the terminal's text, a bad component, and a second run.
-// Screenshots of both runs go into the build directory, for a person to look
-// at:   VEKTOR_WEB_BUILD=build-web node --test tests/web/page_test.mjs
+// The page in headless Chromium, driven as its users drive it (keyboards,
+// soft keyboards, the clipboard, an input method, a screen reader's view,
+// a slow network and none) and read back from what it shows. Every step
+// waits for what the page shows; screenshots of each device after its
+// dialogue, in the light and the dark scheme, stay in the build:
+//   VEKTOR_WEB_BUILD=build-web node --test tests/web/page_test.mjs
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
-import { readFile, mkdir } from 'node:fs/promises';
+import { cp, mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import http from 'node:http';
+import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
-import puppeteer from 'puppeteer-core';
+import puppeteer, { KnownDevices, PredefinedNetworkConditions } from 'puppeteer-core';
+import { createSiteServer } from '../../web/serve.mjs';
+import { answers, dialogue } from './transcript.mjs';
 
 const build = path.resolve(process.env.VEKTOR_WEB_BUILD ?? 'build-web');
+const site = path.join(build, 'site');
+const TIMEOUT = 60000;  // a bound for a state that does not come, not a pace
+
 // The browser: VEKTOR_CHROMIUM, else the first chromium on PATH.
 function findChromium() {
   if (process.env.VEKTOR_CHROMIUM) return process.env.VEKTOR_CHROMIUM;
@@ -21,57 +31,34 @@ function findChromium() {
   }
   throw new Error('no chromium on PATH; name one in VEKTOR_CHROMIUM');
 }
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
 
-// What the terminal shows for the canonical dialogue, typed line by line:
-// each answer stands after its prompt, echoed.
-const X = ['1', '2', '3', '4', '5', '6'];
-const Y = ['1', '3', '2', '5', '4', '6'];
-function entry(title, values) {
-  return [title, 'Введите координаты вектора.', ...values.map((v, i) => `${i + 1} - я компонента: ${v}`), 'Ввод закончен.'];
-}
-function listing(title, values) {
-  return [title, 'Текущие координаты вектора:', ...values.map((v, i) => `${i + 1} - я компонента: ${v}`), 'Вывод закончен.'];
-}
-const canonical = [
-  ...entry('Вектор Х', X), ...entry('Вектор Y', Y), ...listing('Вектор Х', X), ...listing('Вектор Y', Y),
-  'Результат Вычисления:  0.89',
-  'номер максимальной компоненты X = 6', 'номер минимальной компоненты X = 1',
-  'максимальная компонента X = 6', 'минимальной компонента X = 1',
-  'номер максимальной компоненты Y = 6', 'номер минимальной компоненты Y = 1',
-  'максимальная компонента Y = 6', 'минимальной компонента Y = 1',
-  'Скалярное произведение X и Y = 89',
+const desktop = (width, height) => ({ viewport: { width, height }, userAgent: null });
+const DEVICES = [
+  { name: 'desktop-1280x800', emulation: desktop(1280, 800), phone: false },
+  { name: 'desktop-1366x657', emulation: desktop(1366, 657), phone: false },
+  { name: 'pixel-5', emulation: KnownDevices['Pixel 5'], phone: true },
+  { name: 'iphone-13', emulation: KnownDevices['iPhone 13'], phone: true },
+  { name: 'phone-360', emulation: KnownDevices['Moto G4'], phone: true },
 ];
+const DESKTOP = DEVICES[0];
 
-let server;
+const CANONICAL = dialogue({ echo: true }).trimEnd().split('\n');
+const REPORT = [/^Exception EInOutError in module vektor\.wasm at [0-9A-F]{8}\.$/, /^Invalid numeric input\.$/];
+
 let browser;
-let page;
+let server;
 let origin;
-const served = new Map();  // file name -> bytes served
+let responses = [];  // what the server sent: {name, bytes, status}
 
 before(async () => {
-  server = http.createServer(async (request, response) => {
-    const name = path.basename(new URL(request.url, 'http://localhost').pathname);
-    try {
-      const body = await readFile(path.join(build, name));
-      served.set(name, body.length);
-      response.writeHead(200, { 'Content-Type': types[path.extname(name)] ?? 'application/octet-stream' });
-      response.end(body);
-    } catch {
-      response.writeHead(404);
-      response.end();
-    }
-  });
+  server = createSiteServer(site, (name, bytes, status) => responses.push({ name, bytes, status }));
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   origin = `http://127.0.0.1:${server.address().port}`;
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync'];
   // Chromium refuses to start as root inside its sandbox.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args });
-  page = await browser.newPage();
-  page.on('pageerror', (error) => console.log('# page error:', error.message));
-  await page.setViewport({ width: 900, height: 860 });
+  browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args, protocolTimeout: TIMEOUT });
 });
 
 after(async () => {
@@ -79,117 +66,544 @@ after(async () => {
   server?.close();
 });
 
-// The terminal's lines, without trailing blanks, and the empty lines at the
-// end dropped.
-async function screenText() {
-  return page.evaluate(() => {
-    const buffer = term.buffer.active;
-    const lines = [];
-    for (let i = 0; i < buffer.length; ++i) lines.push(buffer.getLine(i).translateToString(true));
-    while (lines.length > 0 && lines[lines.length - 1] === '') lines.pop();
-    return lines;
+// A page in a context of its own (nothing cached, no service worker yet),
+// as `device` shows it in the colour `scheme`. Its errors and failed
+// requests are collected for assertClean.
+async function openPage(device, { scheme = 'light', context = null, url = `${origin}/vektor.html` } = {}) {
+  context ??= await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.setDefaultTimeout(TIMEOUT);
+  page.problems = [];
+  page.on('pageerror', (error) => page.problems.push(`page error: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error' || message.type() === 'warn') page.problems.push(`${message.type()}: ${message.text()}`);
   });
+  page.on('requestfailed', (request) => page.problems.push(`failed: ${request.url()} ${request.failure()?.errorText}`));
+  page.on('response', (response) => {
+    if (response.status() >= 400) page.problems.push(`${response.status()}: ${response.url()}`);
+  });
+  if (device.emulation.userAgent === null) {
+    await page.setViewport(device.emulation.viewport);
+  } else {
+    await page.emulate(device.emulation);
+  }
+  await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+  page.device = device;
+  page.cdp = await page.createCDPSession();
+  if (url !== null) await page.goto(url);
+  return page;
 }
 
-async function waitForText(suffix) {
-  await page.waitForFunction((s) => {
-    const buffer = term.buffer.active;
-    let text = '';
-    for (let i = 0; i < buffer.length; ++i) text += buffer.getLine(i).translateToString(true) + '\n';
-    return text.trimEnd().endsWith(s);
-  }, { timeout: 10000 }, suffix);
+async function close(page) {
+  await page.browserContext().close();
 }
 
-async function typeLine(text) {
-  await page.keyboard.type(text);
+function assertClean(page) {
+  assert.deepEqual(page.problems, []);
+  assert.deepEqual(responses.filter((r) => r.status >= 400), []);
+}
+
+// The transcript's lines as shown, without the empty lines at its end.
+async function screenLines(page) {
+  const text = await page.$eval('#transcript', (e) => e.innerText);
+  return text.replace(/\s+$/, '').split('\n');
+}
+
+// Waits until the transcript ends with `text` (blanks at the end aside).
+async function waitForScreen(page, text) {
+  await page.waitForFunction((s) => document.getElementById('transcript').innerText.trimEnd().endsWith(s), {}, text);
+}
+
+async function waitForPrompt(page, n) {
+  await waitForScreen(page, `${n} - я компонента:`);
+}
+
+// Types a line and Enter: on a desktop key by key, on a phone as a soft
+// keyboard commits its text.
+async function enterLine(page, text) {
+  if (page.device.phone) {
+    if (text !== '') await page.cdp.send('Input.insertText', { text });
+  } else {
+    await page.keyboard.type(text);
+  }
   await page.keyboard.press('Enter');
 }
 
-async function exitCode() {
-  await page.waitForFunction(() => document.body.dataset.exitCode !== undefined, { timeout: 10000 });
-  return page.evaluate(() => Number(document.body.dataset.exitCode));
+async function endMessage(page) {
+  const message = await page.waitForSelector('#end-message:not(:empty)');
+  return message.evaluate((e) => e.innerText);
 }
 
-async function screenshot(name) {
+async function activate(page, selector) {
+  if (page.device.phone) {
+    await page.tap(selector);
+  } else {
+    await page.click(selector);
+  }
+}
+
+// Waits until the element is inside the part of the page that is shown,
+// where the page scrolls it as it draws its next frame.
+async function waitInView(page, selector) {
+  await page.waitForFunction((s) => {
+    const box = document.querySelector(s).getBoundingClientRect();
+    return box.height > 0 && box.top >= 0 && box.bottom <= visualViewport.height;
+  }, {}, selector);
+}
+
+// A finger down near the top of the screen, moved down over most of it.
+async function swipeDown(page) {
+  const height = await page.evaluate(() => innerHeight);
+  const touch = (type, y) => page.cdp.send('Input.dispatchTouchEvent', { type, touchPoints: y === null ? [] : [{ x: 100, y }] });
+  await touch('touchStart', height * 0.1);
+  for (let y = height * 0.1; y <= height * 0.8; y += 20) await touch('touchMove', y);
+  await touch('touchEnd', null);
+}
+
+async function runCanonicalDialogue(page) {
+  for (let i = 0; i < answers.length; ++i) {
+    await waitForPrompt(page, i % 6 + 1);
+    await waitInView(page, '#line');
+    await enterLine(page, answers[i]);
+  }
+  await waitForScreen(page, 'Скалярное произведение X и Y = 89');
+  assert.equal(await page.$eval('#end-message', (e) => e.innerText), '', 'the run waits for the final Enter');
+  await enterLine(page, '');
+  assert.equal(await endMessage(page), 'Программа завершилась успешно. Код завершения: 0.');
+  assert.deepEqual(await screenLines(page), CANONICAL);
+}
+
+// Nothing scrolls sideways, and the failure report wraps inside the screen.
+async function assertFitsWidth(page) {
+  const widths = await page.evaluate(() => ({ page: document.documentElement.scrollWidth, view: innerWidth }));
+  assert.ok(widths.page <= widths.view, `the page is ${widths.page} px wide in a ${widths.view} px view`);
+  const overflow = await page.evaluate(() => {
+    const screen = document.getElementById('screen').getBoundingClientRect();
+    const rects = [...document.querySelectorAll('#transcript .error')].flatMap((e) => [...e.getClientRects()]);
+    return rects.filter((r) => r.width > 1 && (r.left < screen.left || r.right > screen.right)).length;
+  });
+  assert.equal(overflow, 0);
+}
+
+async function screenshot(page, name) {
   const dir = path.join(build, 'page-test');
   await mkdir(dir, { recursive: true });
-  await page.screenshot({ path: path.join(dir, name) });
+  await page.screenshot({ path: path.join(dir, name), fullPage: true });
 }
 
-test('the canonical dialogue, typed with an edit, reads back as the transcript', async () => {
-  await page.goto(`${origin}/vektor.html`);
-  const answers = [...X, ...Y];
-  for (let i = 0; i < answers.length; ++i) {
-    // Each prompt is on the screen before the program waits for its line.
-    await waitForText(`${i % 6 + 1} - я компонента:`);
-    if (i === 0) {
-      await page.keyboard.type('97');
-      await page.keyboard.press('Backspace');
-      await page.keyboard.press('Backspace');
+for (const device of DEVICES) {
+  test(`${device.name}: the canonical dialogue, then a bad component`, async () => {
+    responses = [];
+    const page = await openPage(device);
+    if (device.phone) await page.tap('#line');
+    await runCanonicalDialogue(page);
+    await waitInView(page, '#again');
+    await assertFitsWidth(page);
+    await screenshot(page, `${device.name}-dialogue-light.png`);
+    if (device.phone) {
+      // A finger swipes back to the top of the dialogue.
+      assert.ok(await page.evaluate(() => scrollY > 0));
+      for (let swipes = 0; swipes < 10 && await page.evaluate(() => scrollY > 0); ++swipes) await swipeDown(page);
+      assert.equal(await page.evaluate(() => scrollY), 0);
     }
-    await typeLine(answers[i]);
-  }
-  await waitForText('Скалярное произведение X и Y = 89');
-  assert.equal(await page.evaluate(() => document.body.dataset.exitCode), undefined, 'waits for the final Enter');
-  await page.keyboard.press('Enter');
-  assert.equal(await exitCode(), 0);
-  assert.deepEqual(await screenText(), canonical);
-  assert.match(await page.$eval('#end', (e) => e.innerText), /Код завершения: 0/);
-  await screenshot('dialogue.png');
-});
 
-test('a bad component ends the run with the report in red and exit code 1; the page runs again', async () => {
-  await page.click('#run');
-  await waitForText('1 - я компонента:');
-  await typeLine('1');
-  await waitForText('2 - я компонента:');
-  await typeLine('abc');
-  assert.equal(await exitCode(), 1);
-  const lines = await screenText();
-  assert.deepEqual(lines.slice(0, 4), ['Вектор Х', 'Введите координаты вектора.', '1 - я компонента: 1', '2 - я компонента: abc']);
-  assert.match(lines[4], /^Exception EInOutError in module vektor\.wasm at [0-9A-F]{8}\.$/);
-  assert.deepEqual(lines.slice(5), ['Invalid numeric input.']);
-  // Standard error is set apart in the terminal's red.
-  const colour = await page.evaluate(() => {
-    const cell = term.buffer.active.getLine(4).getCell(0);
-    return { palette: cell.isFgPalette(), colour: cell.getFgColor() };
+    await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'dark' }]);
+    await activate(page, '#again');
+    await waitForPrompt(page, 1);
+    await enterLine(page, '1');
+    await waitForPrompt(page, 2);
+    await enterLine(page, 'abc');
+    assert.equal(await endMessage(page), 'Программа завершилась с ошибкой. Код завершения: 1.');
+    const lines = await screenLines(page);
+    assert.deepEqual(lines.slice(0, 4), ['Вектор Х', 'Введите координаты вектора.', '1 - я компонента: 1', '2 - я компонента: abc']);
+    assert.equal(lines.length, 6);
+    assert.match(lines[4], REPORT[0]);
+    assert.match(lines[5], REPORT[1]);
+    const colours = await page.$eval('#transcript .error', (e) => [getComputedStyle(e).color, getComputedStyle(e.parentNode).color]);
+    assert.notEqual(colours[0], colours[1]);
+    await assertFitsWidth(page);
+    await screenshot(page, `${device.name}-bad-component-dark.png`);
+    assertClean(page);
+    await close(page);
   });
-  assert.deepEqual(colour, { palette: true, colour: 1 });
-  await screenshot('bad-component.png');
+}
 
-  await page.click('#run');
-  await waitForText('1 - я компонента:');
-  assert.deepEqual(await screenText(), ['Вектор Х', 'Введите координаты вектора.', '1 - я компонента: ']);
+// WCAG's contrast ratio of two computed colours "rgb(r, g, b)".
+function contrast(a, b) {
+  const luminance = (colour) => {
+    const [r, g, bl] = colour.match(/[0-9.]+/g).slice(0, 3).map((c) => {
+      const s = Number(c) / 255;
+      return s <= 0.04045 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (hi + 0.05) / (lo + 0.05);
+}
+
+test('the text has a contrast of 4.5:1 at least, in the light and the dark scheme', async () => {
+  for (const scheme of ['light', 'dark']) {
+    const page = await openPage(DESKTOP, { scheme });
+    await waitForPrompt(page, 1);
+    await enterLine(page, 'x');
+    await endMessage(page);
+    const pairs = await page.evaluate(() => {
+      const colour = (selector, property = 'color') => getComputedStyle(document.querySelector(selector))[property];
+      return {
+        text: [colour('h1'), colour('body', 'backgroundColor')],
+        hint: [colour('#hint'), colour('body', 'backgroundColor')],
+        footer: [colour('footer'), colour('body', 'backgroundColor')],
+        output: [colour('#transcript'), colour('#screen', 'backgroundColor')],
+        typed: [colour('#transcript .typed'), colour('#screen', 'backgroundColor')],
+        error: [colour('#transcript .error'), colour('#screen', 'backgroundColor')],
+        field: [colour('#line'), colour('#line', 'backgroundColor')],
+        button: [colour('#again'), colour('#again', 'backgroundColor')],
+      };
+    });
+    for (const [name, [fore, back]] of Object.entries(pairs)) {
+      assert.ok(contrast(fore, back) >= 4.5, `${scheme} ${name}: ${fore} on ${back}, ${contrast(fore, back).toFixed(2)}`);
+    }
+    assert.notEqual(pairs.text[1], pairs.text[0]);
+    await close(page);
+  }
 });
 
-// The figures of the README, printed for a person. Each navigation is made
-// in a fresh browser context, with nothing cached, and must reach the first
-// prompt; what the page transfers must stay under 300 KB compressed. The
-// time is only printed: it depends on the machine's load.
-test('the page transfers its files and shows the first prompt', async () => {
-  const times = [];
-  for (let i = 0; i < 7; ++i) {
-    served.clear();
-    const context = await browser.createBrowserContext();
-    const fresh = await context.newPage();
-    await fresh.goto(`${origin}/vektor.html`);
-    await fresh.waitForFunction(() => performance.getEntriesByName('first-prompt').length > 0, { timeout: 10000 });
-    times.push(await fresh.evaluate(() => performance.getEntriesByName('first-prompt')[0].startTime));
-    await context.close();
+test('editing keys edit the line in the field and leave the number as typed', async () => {
+  const page = await openPage(DESKTOP);
+  await waitForPrompt(page, 1);
+  // "13", back one, "2", to the end, "9" and its deletion, to the start,
+  // Delete the "1"... and type it again; the other keys change nothing.
+  await page.keyboard.type('13');
+  await page.keyboard.press('ArrowLeft');
+  await page.keyboard.type('2');
+  await page.keyboard.press('End');
+  await page.keyboard.type('9');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.press('Home');
+  await page.keyboard.press('Delete');
+  await page.keyboard.type('1');
+  for (const key of ['ArrowUp', 'ArrowDown', 'PageUp', 'PageDown', 'Insert', 'F1', 'Escape']) await page.keyboard.press(key);
+  assert.equal(await page.$eval('#line', (e) => e.value), '123');
+  await page.keyboard.press('Enter');
+  await waitForPrompt(page, 2);
+  assert.deepEqual((await screenLines(page)).slice(2), ['1 - я компонента: 123', '2 - я компонента:']);
+  assertClean(page);
+  await close(page);
+});
+
+test('Ctrl+V pastes, also several lines at once; Ctrl+C copies', async () => {
+  const page = await openPage(DESKTOP);
+  await page.browserContext().overridePermissions(origin, ['clipboard-read', 'clipboard-sanitized-write']);
+  await waitForPrompt(page, 1);
+  const chord = async (key) => {
+    await page.keyboard.down('Control');
+    await page.keyboard.press(key);
+    await page.keyboard.up('Control');
+  };
+  await page.evaluate(() => navigator.clipboard.writeText('42'));
+  await chord('KeyV');
+  await page.keyboard.press('Enter');
+  await waitForPrompt(page, 2);
+  // Lines end in CR LF, LF or CR; what follows the last stays in the field.
+  await page.evaluate(() => navigator.clipboard.writeText('-7\r\n$1F\n0x1F\rx1'));
+  await chord('KeyV');
+  await waitForPrompt(page, 5);
+  assert.equal(await page.$eval('#line', (e) => e.value), 'x1');
+  await page.keyboard.type('F');
+  await chord('KeyA');
+  await chord('KeyC');
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), 'x1F');
+  await page.keyboard.press('Enter');
+  await waitForPrompt(page, 6);
+  assert.deepEqual((await screenLines(page)).slice(2), ['1 - я компонента: 42', '2 - я компонента: -7', '3 - я компонента: $1F',
+    '4 - я компонента: 0x1F', '5 - я компонента: x1F', '6 - я компонента:']);
+  assertClean(page);
+  await close(page);
+});
+
+test('a soft keyboard\'s text with line ends hands over each line', async () => {
+  const page = await openPage(DEVICES[2]);
+  await page.tap('#line');
+  await waitForPrompt(page, 1);
+  await page.cdp.send('Input.insertText', { text: '1\n2\n3' });
+  await waitForPrompt(page, 3);
+  assert.equal(await page.$eval('#line', (e) => e.value), '3');
+  await page.keyboard.press('Enter');
+  await waitForPrompt(page, 4);
+  assert.deepEqual((await screenLines(page)).slice(2),
+    ['1 - я компонента: 1', '2 - я компонента: 2', '3 - я компонента: 3', '4 - я компонента:']);
+  assertClean(page);
+  await close(page);
+});
+
+test('an input method composes in the field, and its Enter only commits', async () => {
+  const page = await openPage(DESKTOP);
+  await waitForPrompt(page, 1);
+  await page.keyboard.type('1');
+  await page.cdp.send('Input.imeSetComposition', { text: '中', selectionStart: 1, selectionEnd: 1 });
+  await page.keyboard.press('Enter');
+  await page.cdp.send('Input.insertText', { text: '中' });
+  assert.equal(await page.$eval('#line', (e) => e.value), '1中');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.type('2');
+  // What the field shows is what the program reads.
+  assert.equal(await page.$eval('#line', (e) => e.value), '12');
+  await page.keyboard.press('Enter');
+  await waitForPrompt(page, 2);
+  assert.deepEqual((await screenLines(page)).slice(2), ['1 - я компонента: 12', '2 - я компонента:']);
+  assertClean(page);
+  await close(page);
+});
+
+// The accessibility tree as a flat list of its nodes, each with `text`, the
+// text of the static texts under it.
+async function accessibleNodes(page) {
+  const nodes = [];
+  const walk = (node) => {
+    nodes.push(node);
+    node.text = node.role === 'StaticText' ? node.name : '';
+    for (const child of node.children ?? []) node.text += walk(child);
+    return node.text;
+  };
+  walk(await page.accessibility.snapshot({ interestingOnly: false }));
+  return nodes;
+}
+
+test('a screen reader finds the prompt as the input\'s name, the dialogue, the report and the end', async () => {
+  const page = await openPage(DESKTOP);
+  assert.equal(await page.$eval('html', (e) => e.lang), 'ru');
+  await waitForPrompt(page, 1);
+  let nodes = await accessibleNodes(page);
+  const input = nodes.find((n) => n.role === 'textbox');
+  assert.equal(input?.name, '1 - я компонента:');
+  assert.equal(input?.focused, true);
+  const log = nodes.find((n) => n.role === 'log');
+  assert.equal(log?.name, 'Диалог программы');
+  assert.equal(log?.text, 'Вектор Х\nВведите координаты вектора.\n1 - я компонента: ');
+
+  await page.keyboard.type('1');
+  await page.keyboard.press('Enter');
+  await waitForPrompt(page, 2);
+  nodes = await accessibleNodes(page);
+  assert.equal(nodes.find((n) => n.role === 'textbox')?.name, '2 - я компонента:');
+  await page.keyboard.type('x');
+  await page.keyboard.press('Enter');
+  await endMessage(page);
+  nodes = await accessibleNodes(page);
+  const status = nodes.find((n) => n.role === 'status' && /Код завершения/.test(n.text));
+  assert.equal(status?.text, 'Программа завершилась с ошибкой. Код завершения: 1.');
+  assert.equal(status?.focused, true);
+  // Standard error is named as such before its text.
+  assert.match(nodes.find((n) => n.role === 'log')?.text, /: x\nСообщение об ошибке:Exception EInOutError in module vektor\.wasm/);
+  assertClean(page);
+  await close(page);
+});
+
+test('Enter after the last line keeps the result; the keyboard alone runs again and copies', async () => {
+  const page = await openPage(DESKTOP);
+  await page.browserContext().overridePermissions(origin, ['clipboard-read', 'clipboard-sanitized-write']);
+  await waitForPrompt(page, 1);
+  await page.cdp.send('Input.insertText', { text: `${answers.join('\n')}\n` });
+  await waitForScreen(page, 'Скалярное произведение X и Y = 89');
+  // The final Enter, pressed twice and then held.
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Enter');
+  await page.keyboard.down('Enter');
+  await page.keyboard.down('Enter');
+  await page.keyboard.up('Enter');
+  assert.equal(await endMessage(page), 'Программа завершилась успешно. Код завершения: 0.');
+  // Tab reaches the buttons; the keys before it have all been handled.
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Запустить снова');
+  assert.deepEqual(await screenLines(page), CANONICAL);
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('#copy-status:not(:empty)');
+  assert.equal((await page.evaluate(() => navigator.clipboard.readText())).trimEnd(), CANONICAL.join('\n'));
+
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  await page.keyboard.press('Space');
+  await waitForPrompt(page, 1);
+  await page.keyboard.type('5');
+  await page.keyboard.press('Enter');
+  await waitForPrompt(page, 2);
+  assert.deepEqual(await screenLines(page), ['Вектор Х', 'Введите координаты вектора.', '1 - я компонента: 5', '2 - я компонента:']);
+  assertClean(page);
+  await close(page);
+});
+
+// Serves the page in two parts: all before the module, and the rest only
+// once `release` is called, as a slow network would deliver it.
+async function withHeldModule(body) {
+  const html = await readFile(path.join(site, 'vektor.html'), 'utf8');
+  const cut = html.indexOf('<script type="application/wasm"');
+  let release;
+  const released = new Promise((resolve) => { release = resolve; });
+  const files = createSiteServer(site);
+  const held = http.createServer(async (request, response) => {
+    if (!request.url.startsWith('/vektor.html')) {
+      files.emit('request', request, response);
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+    response.write(html.slice(0, cut));
+    await released;
+    response.end(html.slice(cut));
+  });
+  await new Promise((resolve) => held.listen(0, '127.0.0.1', resolve));
+  try {
+    await body(`http://127.0.0.1:${held.address().port}/vektor.html`, release);
+  } finally {
+    release();
+    held.close();
   }
-  let raw = 0;
-  let compressed = 0;
-  for (const name of served.keys()) {
-    const bytes = await readFile(path.join(build, name));
-    const gzipped = gzipSync(bytes, { level: 9 }).length;
-    raw += bytes.length;
-    compressed += gzipped;
-    console.log(`# ${name}: ${bytes.length} bytes, ${gzipped} gzipped`);
+}
+
+test('the page shows a loading sign, and lines typed while the module loads wait for their prompts', async () => {
+  await withHeldModule(async (url, release) => {
+    const page = await openPage(DESKTOP, { url: null });
+    // The navigation ends only with the whole page, which is held back.
+    page.goto(url).catch(() => {});
+    await page.waitForSelector('#line', { visible: true });
+    assert.match(await page.$eval('#loading', (e) => e.innerText), /Загрузка/);
+    await page.keyboard.type('1');
+    await page.keyboard.press('Enter');
+    await page.cdp.send('Input.insertText', { text: '2\n3' });
+    assert.equal(await page.$eval('#typed-ahead', (e) => e.innerText), '1\n2');
+    assert.equal(await page.$eval('#transcript', (e) => e.innerText), '');
+    await screenshot(page, 'loading-typed-ahead.png');
+    release();
+    await waitForPrompt(page, 3);
+    assert.deepEqual(await screenLines(page),
+      ['Вектор Х', 'Введите координаты вектора.', '1 - я компонента: 1', '2 - я компонента: 2', '3 - я компонента:']);
+    assert.equal(await page.$eval('#loading', (e) => e.checkVisibility()), false);
+    assert.equal(await page.$eval('#line', (e) => e.value), '3');
+    assert.deepEqual(page.problems, []);
+    await close(page);
+  });
+});
+
+test('Ctrl+D hands over the line without its end, and on an empty line ends the input', async () => {
+  const page = await openPage(DESKTOP);
+  const ctrlD = async () => {
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyD');
+    await page.keyboard.up('Control');
+  };
+  await waitForPrompt(page, 1);
+  await page.keyboard.type('7');
+  await ctrlD();
+  await page.keyboard.press('Enter');
+  await waitForPrompt(page, 2);
+  // No read waits after the end of the input: the run goes on to its end.
+  await ctrlD();
+  assert.equal(await endMessage(page), 'Программа завершилась успешно. Код завершения: 0.');
+  const lines = await screenLines(page);
+  assert.deepEqual(lines.slice(2, 4), ['1 - я компонента: 7',
+    '2 - я компонента: 3 - я компонента: 4 - я компонента: 5 - я компонента: 6 - я компонента: Ввод закончен.']);
+  assert.equal(lines.at(-1), 'Скалярное произведение X и Y = 0');
+  assertClean(page);
+  await close(page);
+});
+
+// The service worker controls the page once it has cached the site.
+async function waitForServiceWorker(page) {
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+}
+
+test('once visited, the page reloads and runs with no network, and can be installed', async () => {
+  responses = [];
+  const page = await openPage(DESKTOP, { context: browser.defaultBrowserContext() });
+  await waitForPrompt(page, 1);
+  await waitForServiceWorker(page);
+  assert.deepEqual((await page.cdp.send('Page.getInstallabilityErrors')).installabilityErrors, []);
+  await page.setOfflineMode(true);
+  await page.reload();
+  await runCanonicalDialogue(page);
+  assertClean(page);
+  await page.close();
+});
+
+test('a new build replaces the cache of the one before', async () => {
+  const copy = await mkdtemp(path.join(os.tmpdir(), 'vektor-site-'));
+  await cp(site, copy, { recursive: true });
+  const mirror = createSiteServer(copy);
+  await new Promise((resolve) => mirror.listen(0, '127.0.0.1', resolve));
+  const url = `http://127.0.0.1:${mirror.address().port}/vektor.html`;
+  try {
+    const page = await openPage(DESKTOP, { url });
+    await waitForServiceWorker(page);
+    const footer = () => page.$eval('footer', (e) => e.innerText);
+    const cachesNow = () => page.evaluate(() => caches.keys());
+    const [first] = await cachesNow();
+    const version = await footer();
+    // The next build: its page differs, and so does its worker's cache name.
+    const template = path.join(copy, 'template.html');
+    const source = fileURLToPath(new URL('../../web', import.meta.url));
+    await writeFile(template, (await readFile(path.join(build, 'web', 'vektor.html'), 'utf8')).replace(/<footer>[^<]*/, '<footer>the next build'));
+    execFileSync(process.execPath, [path.join(source, 'make_site.mjs'), template, source, build, path.join(copy, 'next'),
+      'vektor.html', 'service-worker.js', 'vektor.webmanifest', 'icon.svg']);
+    await cp(path.join(copy, 'next'), copy, { recursive: true });
+    // A visit finds the new worker; once it has taken over, the next one
+    // shows the new page, and only the new cache is left.
+    await page.reload();
+    await page.waitForFunction((old) => caches.keys().then((names) => names.length === 1 && names[0] !== old), {}, first);
+    await page.reload();
+    await page.waitForFunction(() => document.querySelector('footer').innerText === 'the next build');
+    assert.notEqual(version, 'the next build');
+    assert.deepEqual(page.problems, []);
+    await close(page);
+  } finally {
+    mirror.close();
+    await rm(copy, { recursive: true, force: true });
   }
-  times.sort((a, b) => a - b);
-  const ms = (t) => t.toFixed(1);
-  console.log(`# all: ${raw} bytes, ${compressed} gzipped`);
-  console.log(`# first prompt after ${ms(times[3])} ms (median of 7; ${ms(times[0])} to ${ms(times[6])})`);
-  assert.ok(served.has('vektor.wasm'));
-  assert.ok(compressed < 300000, `${compressed} bytes gzipped`);
+});
+
+// The figures of the README, printed for a person: the bytes of a first
+// visit (held under the goal) and the time from the navigation to the first
+// prompt in the page's text, median of 7 loads with nothing cached, and on
+// the browser's Slow 3G preset (only printed: they depend on the load).
+async function timeToFirstPrompt(conditions) {
+  const page = await openPage(DESKTOP, { url: null });
+  if (conditions !== null) await page.emulateNetworkConditions(conditions);
+  await page.evaluateOnNewDocument(() => {
+    new MutationObserver((_, observer) => {
+      if (document.getElementById('transcript')?.textContent.includes('1 - я компонента:')) {
+        globalThis.firstPromptAt = performance.now();
+        observer.disconnect();
+      }
+    }).observe(document, { subtree: true, childList: true, characterData: true });
+  });
+  await page.goto(`${origin}/vektor.html`);
+  const time = await (await page.waitForFunction(() => globalThis.firstPromptAt)).jsonValue();
+  await waitForServiceWorker(page);
+  assertClean(page);
+  await close(page);
+  return time;
+}
+
+function median(times) {
+  const sorted = [...times].sort((a, b) => a - b);
+  return `${sorted[sorted.length >> 1].toFixed(0)} ms (${sorted[0].toFixed(0)} to ${sorted[sorted.length - 1].toFixed(0)})`;
+}
+
+test('a first visit transfers under 50 KB; the time to the first prompt', async () => {
+  responses = [];
+  const times = [await timeToFirstPrompt(null)];
+  const wire = responses.reduce((sum, r) => sum + r.bytes, 0);
+  for (const r of responses) console.log(`# ${r.name}: ${r.status}, ${r.bytes} bytes on the wire`);
+  console.log(`# a first visit: ${wire} bytes on the wire, ${responses.length} responses`);
+  assert.ok(wire < 50000, `${wire} bytes`);
+  for (const name of ['vektor.html', 'service-worker.js', 'vektor.webmanifest', 'icon.svg']) {
+    const file = await readFile(path.join(site, name));
+    assert.ok((await readFile(path.join(site, `${name}.gz`))).length < file.length, name);
+    console.log(`# ${name}: ${file.length} bytes, ${gzipSync(file, { level: 9 }).length} gzipped`);
+  }
+  while (times.length < 7) times.push(await timeToFirstPrompt(null));
+  console.log(`# first prompt after ${median(times)}, median of 7`);
+  const slow = [];
+  while (slow.length < 3) slow.push(await timeToFirstPrompt(PredefinedNetworkConditions['Slow 3G']));
+  console.log(`# first prompt on Slow 3G after ${median(slow)}, median of 3`);
 });

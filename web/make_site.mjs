@@ -1,0 +1,81 @@
+// Writes the site:
+//   node make_site.mjs PAGE SOURCE_DIR MODULE_DIR SITE_DIR FILE...
+// PAGE is the page's template. Each element of it marked `data-inline` is
+// replaced by the file that it names, found in SOURCE_DIR or else in
+// MODULE_DIR: a style sheet or a script by its text, the module by its
+// bytes written as characters (moduleText). The other FILEs come from SOURCE_DIR, the service
+// worker's with the list of the files and a cache name made from their
+// contents. SITE_DIR is emptied first, so that it holds exactly the FILEs,
+// each with its gzip.
+import { createHash } from 'node:crypto';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { constants, gzipSync } from 'node:zlib';
+
+const [pageTemplate, sourceDir, moduleDir, siteDir, ...files] = process.argv.slice(2);
+const SERVICE_WORKER = 'service-worker.js';
+
+function source(name) {
+  const own = path.join(sourceDir, name);
+  return readFileSync(existsSync(own) ? own : path.join(moduleDir, name));
+}
+
+// A script's text ends the element at its first "</script", and a "<!--"
+// can hide that end from the parser: neither may stand in an inlined file.
+function inlineText(name) {
+  const text = source(name).toString('utf8');
+  const bad = /<\/script|<!--/i.exec(text);
+  if (bad) throw new Error(`${name} cannot stand inside the page: it holds "${bad[0]}"`);
+  return text;
+}
+
+// A byte of printable ASCII other than "<" and "&" stands for itself, every
+// other byte b for the character U+0100 + b: the text holds no markup, no
+// NUL and no CR that the parser would change, and it compresses nearly as
+// well as the bytes themselves (base64 would add a third).
+function moduleText(bytes) {
+  let text = '';
+  for (const b of bytes) text += String.fromCharCode(b >= 0x20 && b < 0x7f && b !== 0x3c && b !== 0x26 ? b : 0x100 + b);
+  return text;
+}
+
+function page() {
+  let marked = 0;
+  const html = readFileSync(pageTemplate, 'utf8')
+    .replace(/<link rel="stylesheet" href="([^"]+)" data-inline>/g, (_, name) => {
+      ++marked;
+      return `<style>\n${inlineText(name)}</style>`;
+    })
+    .replace(/<script type="application\/wasm" id="([^"]+)" src="([^"]+)" data-inline><\/script>/g, (_, id, name) => {
+      ++marked;
+      return `<script type="application/wasm" id="${id}">${moduleText(source(name))}</script>`;
+    })
+    .replace(/<script src="([^"]+)" data-inline><\/script>/g, (_, name) => {
+      ++marked;
+      return `<script>\n${inlineText(name)}</script>`;
+    });
+  if (html.includes('data-inline') || marked === 0) throw new Error(`${pageTemplate}: an element marked data-inline was not replaced`);
+  return Buffer.from(html);
+}
+
+const contents = new Map();
+for (const name of files) {
+  if (name !== SERVICE_WORKER) contents.set(name, name === 'vektor.html' ? page() : source(name));
+}
+if (files.includes(SERVICE_WORKER)) {
+  const template = source(SERVICE_WORKER).toString('utf8');
+  const hash = createHash('sha256').update(template);
+  for (const [name, bytes] of contents) hash.update(`${name}\0${bytes.length}\0`).update(bytes);
+  const worker = template
+    .replace('@CONTENT_HASH@', hash.digest('hex').slice(0, 16))
+    .replace("['@FILES@']", JSON.stringify([...contents.keys()]));
+  if (/@[A-Z_]+@/.test(worker)) throw new Error(`${SERVICE_WORKER}: a placeholder was not replaced`);
+  contents.set(SERVICE_WORKER, Buffer.from(worker));
+}
+
+rmSync(siteDir, { recursive: true, force: true });
+mkdirSync(siteDir, { recursive: true });
+for (const [name, bytes] of contents) {
+  writeFileSync(path.join(siteDir, name), bytes);
+  writeFileSync(path.join(siteDir, `${name}.gz`), gzipSync(bytes, { level: constants.Z_BEST_COMPRESSION }));
+}
