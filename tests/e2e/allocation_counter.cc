@@ -14,11 +14,16 @@
 #include <cstddef>
 #include <cstdlib>
 
+// The C library's functions throw nothing. Declared so, a call of them from
+// the replacements, which <cstdlib> declares noexcept, needs no handler
+// that would call std::terminate, and the counter no C++ run-time of its
+// own: a shared one, loaded with it, would make its own allocations in the
+// process.
 extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* memory, std::size_t size);
-void* __libc_memalign(std::size_t alignment, std::size_t size);
+void* __libc_malloc(std::size_t size) noexcept;
+void* __libc_calloc(std::size_t count, std::size_t size) noexcept;
+void* __libc_realloc(void* memory, std::size_t size) noexcept;
+void* __libc_memalign(std::size_t alignment, std::size_t size) noexcept;
 }
 
 namespace {

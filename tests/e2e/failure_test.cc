@@ -276,14 +276,17 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, testing::ValuesIn(kFaults),
 // offsets.
 TEST(FaultProbe, FaultsOfDifferentOperationsAtDifferentPlaces) {
   std::set<std::uintptr_t> offsets;
+  std::string reports;
   for (const char* fault : {"sqrt", "divide", "overflow"}) {
     Command command;
     command.program = FaultProbe();
     command.argument = fault;
-    offsets.insert(ReportedOffset(RunProgram("", Channel::File, Channel::File, command).err));
+    const Outcome run = RunProgram("", Channel::File, Channel::File, command);
+    offsets.insert(ReportedOffset(run.err));
+    reports += std::string(fault) + ": exit code " + std::to_string(run.exit_code) + ", " + run.err;
   }
-  EXPECT_EQ(offsets.size(), 3u);
-  EXPECT_EQ(offsets.count(0), 0u);
+  EXPECT_EQ(offsets.size(), 3u) << reports;
+  EXPECT_EQ(offsets.count(0), 0u) << reports;
 }
 
 // A console interrupt keeps the platform's default action: no report, no

@@ -16,8 +16,14 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/e2e/last_run.h"
+
 namespace e2e {
 namespace {
+
+// How long a test waits for a sign of life from a program before it takes
+// the program to hang: far longer than a run takes with every core busy.
+constexpr int kPatienceMs = 30000;
 
 void Check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string(what) + ": " + std::to_string(errno));
@@ -32,12 +38,13 @@ int TempFile() {
   return fd;
 }
 
+// The whole file, read without moving its offset, which a running program
+// that writes to it shares.
 std::string ReadAll(int fd) {
   std::string all;
-  lseek(fd, 0, SEEK_SET);
   char chunk[4096];
   for (;;) {
-    const ssize_t n = read(fd, chunk, sizeof chunk);
+    const ssize_t n = pread(fd, chunk, sizeof chunk, static_cast<off_t>(all.size()));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return all;
     all.append(chunk, static_cast<std::size_t>(n));
@@ -96,6 +103,7 @@ class CommandLine {
     argv_.push_back(nullptr);
   }
   char* const* argv() const { return argv_.data(); }
+  const std::vector<std::string>& words() const { return words_; }
 
  private:
   std::vector<std::string> words_;
@@ -190,7 +198,7 @@ void Pump(std::string_view input, int in_fd, int out_fd, int err_fd, const Comma
     }
     if (in_fd < 0 && drained) return;
     pollfd fds[3] = {{sent < input.size() ? in_fd : -1, POLLOUT, 0}, {drains[0], POLLIN, 0}, {drains[1], POLLIN, 0}};
-    if (poll(fds, 3, 10000) <= 0) throw std::runtime_error("the program does not finish");
+    if (poll(fds, 3, kPatienceMs) <= 0) throw std::runtime_error("the program does not finish");
     if (fds[0].revents & (POLLOUT | POLLERR | POLLHUP)) {
       const ssize_t n = write(in_fd, input.data() + sent, input.size() - sent);
       sent = n > 0 ? sent + static_cast<std::size_t>(n) : input.size();
@@ -326,8 +334,19 @@ Outcome RunProgram(std::string_view input, Channel in, Channel out, const Comman
     if (child_fds[i] >= 0 && child_fds[i] != out_file) close(child_fds[i]);
   }
   if (error_on_pipe) close(child_fds[2]);
+  NoteRunStarted(line.words());
   Outcome outcome;
-  Pump(input, feed, drain, err_drain, command, pid, outcome);
+  try {
+    Pump(input, feed, drain, err_drain, command, pid, outcome);
+  } catch (...) {
+    // A program that hangs is ended here, and its note tells what it had
+    // written by then.
+    kill(pid, SIGKILL);
+    DecodeStatus(WaitFor(pid), outcome);
+    if (err_file >= 0) outcome.err = ReadAll(err_file);
+    NoteRunEnded(outcome);
+    throw;
+  }
   DecodeStatus(WaitFor(pid), outcome);
   if (out_file >= 0) {
     outcome.out = ReadAll(out_file);
@@ -340,6 +359,7 @@ Outcome RunProgram(std::string_view input, Channel in, Channel out, const Comman
   outcome.observer_log = ReadAll(log_fd);
   outcome.writes = ParseWriteLog(outcome.observer_log);
   close(log_fd);
+  NoteRunEnded(outcome);
   return outcome;
 }
 
@@ -363,12 +383,18 @@ TerminalSession::TerminalSession(const Command& command) {
     ExecProgram({slave, slave, command.error_to_output ? slave : err_fd_}, log_fd_, command, line, observer);
   }
   close(slave);
+  NoteRunStarted(line.words());
+  NoteRunInProgress([this](std::ostream& os) { DescribeProgress(os); });
 }
 
 TerminalSession::~TerminalSession() {
   if (pid_ > 0) {
     kill(pid_, SIGKILL);
-    WaitFor(pid_);
+    Outcome outcome;
+    DecodeStatus(WaitFor(pid_), outcome);
+    outcome.out = output_;
+    outcome.err = ReadAll(err_fd_);
+    NoteRunEnded(outcome);
   }
   if (master_ >= 0) close(master_);
   if (log_fd_ >= 0) close(log_fd_);
@@ -378,7 +404,7 @@ TerminalSession::~TerminalSession() {
 bool TerminalSession::ReadUntilEndsWith(std::string_view suffix) {
   while (!std::string_view(output_).ends_with(suffix)) {
     pollfd fd = {master_, POLLIN, 0};
-    if (poll(&fd, 1, 5000) <= 0) return false;
+    if (poll(&fd, 1, kPatienceMs) <= 0) return false;
     char chunk[4096];
     const ssize_t n = read(master_, chunk, sizeof chunk);
     if (n <= 0) return false;
@@ -401,7 +427,7 @@ Outcome TerminalSession::Finish() {
   // Linux a master reads EIO once the last slave descriptor has closed.
   for (;;) {
     pollfd fd = {master_, POLLIN, 0};
-    if (poll(&fd, 1, 100) <= 0) break;
+    if (poll(&fd, 1, kPatienceMs) <= 0) break;
     char chunk[4096];
     const ssize_t n = read(master_, chunk, sizeof chunk);
     if (n <= 0) break;
@@ -410,7 +436,20 @@ Outcome TerminalSession::Finish() {
   outcome.out = output_;
   outcome.err = ReadAll(err_fd_);
   outcome.writes = ParseWriteLog(ReadAll(log_fd_));
+  NoteRunEnded(outcome);
   return outcome;
+}
+
+void TerminalSession::DescribeProgress(std::ostream& os) const {
+  // Looked at, not collected: Finish and the destructor still wait for it.
+  siginfo_t info{};
+  if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_) {
+    const bool exited = info.si_code == CLD_EXITED;
+    DescribeEnding(os, exited ? info.si_status : -1, exited ? 0 : info.si_status, ReadAll(err_fd_));
+  } else {
+    os << "still running; standard error so far: " << Quoted(ReadAll(err_fd_));
+  }
+  os << "; the terminal so far: " << Quoted(output_);
 }
 
 }  // namespace e2e

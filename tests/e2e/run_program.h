@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,8 +119,8 @@ class TerminalSession {
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
-  // Reads output until it ends with `suffix`; false after a few seconds
-  // without it. Everything read is appended to output().
+  // Reads output until it ends with `suffix`; false when the program ends,
+  // or falls silent for long, without it. Everything read is appended to output().
   bool ReadUntilEndsWith(std::string_view suffix);
   // Types one line; "\n" is appended.
   void TypeLine(std::string_view line);
@@ -129,6 +130,9 @@ class TerminalSession {
   const std::string& output() const { return output_; }
 
  private:
+  // For the note of the last run: how far the session has got.
+  void DescribeProgress(std::ostream& os) const;
+
   int master_ = -1;
   int pid_ = -1;
   int log_fd_ = -1;

@@ -8,13 +8,24 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+using WriteFn = ssize_t (*)(int, const void*, size_t);
+WriteFn real_write = nullptr;
+int log_fd = -1;
+
+// Found when the recorder is loaded, before the program runs: a static
+// inside write would need the C++ run-time's guards, and so a shared C++
+// run-time of its own in the process under test.
+[[gnu::constructor]] void FindWrite() {
+  real_write = reinterpret_cast<WriteFn>(dlsym(RTLD_NEXT, "write"));
+  const char* name = std::getenv("VEKTOR_WRITE_LOG");
+  log_fd = name != nullptr ? std::atoi(name) : -1;
+}
+
+}  // namespace
+
 extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
-  using WriteFn = ssize_t (*)(int, const void*, size_t);
-  static const WriteFn real_write = reinterpret_cast<WriteFn>(dlsym(RTLD_NEXT, "write"));
-  static const int log_fd = [] {
-    const char* name = std::getenv("VEKTOR_WRITE_LOG");
-    return name != nullptr ? std::atoi(name) : -1;
-  }();
   const ssize_t result = real_write(fd, bytes, count);
   if (fd == STDOUT_FILENO && log_fd >= 0) {
     char line[32];

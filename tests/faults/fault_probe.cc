@@ -36,6 +36,19 @@ extended::Extended Opaque(std::int32_t value) { return extended::ExtendedFromInt
 // out; the x87 raises a pending fault at latest at this store.
 void Keep(const extended::Extended& x) { asm volatile("" : : "m"(x)); }
 
+// Each floating-point fault in a function of its own, so that each is raised
+// at an instruction of its own: side by side in one function, an optimiser
+// may end the three operations with one shared store, where the x87 would
+// raise all three.
+[[gnu::noinline]] void InvalidSquareRoot() {
+  Keep(extended::Multiply(extended::SquareRoot(Opaque(minus_one)), Opaque(2)));
+}
+[[gnu::noinline]] void DivisionByZero() { Keep(extended::Divide(Opaque(1), Opaque(zero))); }
+[[gnu::noinline]] void Overflow() {
+  const extended::Extended big = extended::FromParts({false, large_exponent, extended::kIntegerBit});
+  Keep(extended::Multiply(big, big));
+}
+
 [[gnu::noinline]] int Recurse(int depth) {
   volatile char frame[1024];
   frame[0] = static_cast<char>(depth);
@@ -61,12 +74,11 @@ void Probe() {
   console::WriteText(console::ConsoleOut, "pending", 0);
   console::StatementFlush(console::ConsoleOut);
   if (std::strcmp(fault, "sqrt") == 0) {
-    Keep(extended::Multiply(extended::SquareRoot(Opaque(minus_one)), Opaque(2)));
+    InvalidSquareRoot();
   } else if (std::strcmp(fault, "divide") == 0) {
-    Keep(extended::Divide(Opaque(1), Opaque(zero)));
+    DivisionByZero();
   } else if (std::strcmp(fault, "overflow") == 0) {
-    const extended::Extended big = extended::FromParts({false, large_exponent, extended::kIntegerBit});
-    Keep(extended::Multiply(big, big));
+    Overflow();
   } else if (std::strcmp(fault, "intdiv") == 0) {
     probe::DivideIntegerByZero();
   } else if (std::strcmp(fault, "read") == 0) {

@@ -39,7 +39,10 @@ TEST(IntegerToText, AroundPowersOfTen) {
   for (std::size_t k = 1; k <= 38; ++k) {
     power *= 10;
     const std::string nines(k, '9');
-    const std::string one_and_zeros = "1" + std::string(k, '0');
+    // Made in place: "1" + std::string(k, '0') draws a false warning of
+    // overlapping copies from GCC 12 at -O3.
+    std::string one_and_zeros(k + 1, '0');
+    one_and_zeros.front() = '1';
     EXPECT_EQ(console::IntegerToText(power - 1).view(), nines);
     EXPECT_EQ(console::IntegerToText(power).view(), one_and_zeros);
     EXPECT_EQ(console::IntegerToText(-power).view(), "-" + one_and_zeros);
