@@ -33,6 +33,7 @@ void MarkConsoleProgram();
 // process.
 Handle GetStdHandle(StdStream stream);
 
+// For a standard handle, the type it had when GetStdHandle handed it out.
 FileType GetFileType(Handle handle);
 
 // One read of up to `capacity` bytes; `*count` receives the number read

@@ -52,14 +52,26 @@ void Ignore(int signal) {
   sigaction(signal, &action, nullptr);
 }
 
+FileType TypeOf(mode_t mode) {
+  if (S_ISCHR(mode)) return FileType::Char;
+  if (S_ISREG(mode) || S_ISBLK(mode)) return FileType::Disk;
+  if (S_ISFIFO(mode) || S_ISSOCK(mode)) return FileType::Pipe;
+  return FileType::Unknown;
+}
+
+// The type of each standard descriptor as GetStdHandle found it, so that
+// GetFileType of the handle it has just handed out asks the system no
+// second time; Unknown for one not taken yet.
+constinit std::array<FileType, 3> taken_types{};
+
 // A write that the system refuses fails with its error like any other,
 // instead of killing the process: EPIPE for a pipe or socket whose reader
 // has gone, EFBIG past the file-size limit, which only a file on disk has.
 // Each signal is ignored only where the handle's writes can meet it, so
 // that a run on a terminal ignores neither.
-void PrepareForWrites(mode_t mode) {
-  if (S_ISFIFO(mode) || S_ISSOCK(mode)) Ignore(SIGPIPE);
-  if (S_ISREG(mode) || S_ISBLK(mode)) Ignore(SIGXFSZ);
+void PrepareForWrites(FileType type) {
+  if (type == FileType::Pipe) Ignore(SIGPIPE);
+  if (type == FileType::Disk) Ignore(SIGXFSZ);
 }
 
 // The code page of the program's output, set by SetConsoleOutputCP.
@@ -101,8 +113,8 @@ bool LocaleIsUtf8() {
 // output are converted for it. Files, pipes and other devices get the
 // bytes unchanged. Only a character device can be a terminal: for a file
 // or pipe, the environment is not read and the terminal is not asked.
-void DecideOutputConversion(mode_t mode) {
-  convert_output = output_code_page == 1251 && S_ISCHR(mode) && LocaleIsUtf8() && isatty(STDOUT_FILENO) == 1;
+void DecideOutputConversion(FileType type) {
+  convert_output = output_code_page == 1251 && type == FileType::Char && LocaleIsUtf8() && isatty(STDOUT_FILENO) == 1;
 }
 
 }  // namespace
@@ -113,18 +125,21 @@ Handle GetStdHandle(StdStream stream) {
   if (stream == StdStream::Error) fd = STDERR_FILENO;
   struct stat st {};
   if (fstat(fd, &st) != 0) return InvalidHandle;
-  if (stream != StdStream::Input) PrepareForWrites(st.st_mode);
-  if (stream == StdStream::Output) DecideOutputConversion(st.st_mode);
+  const FileType type = TypeOf(st.st_mode);
+  taken_types[static_cast<std::size_t>(fd)] = type;
+  if (stream != StdStream::Input) PrepareForWrites(type);
+  if (stream == StdStream::Output) DecideOutputConversion(type);
   return fd;
 }
 
 FileType GetFileType(Handle handle) {
+  if (handle >= 0 && handle < std::ssize(taken_types)) {
+    const FileType taken = taken_types[static_cast<std::size_t>(handle)];
+    if (taken != FileType::Unknown) return taken;
+  }
   struct stat st {};
   if (fstat(static_cast<int>(handle), &st) != 0) return FileType::Unknown;
-  if (S_ISCHR(st.st_mode)) return FileType::Char;
-  if (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)) return FileType::Disk;
-  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return FileType::Pipe;
-  return FileType::Unknown;
+  return TypeOf(st.st_mode);
 }
 
 bool ReadFile(Handle handle, void* buffer, std::uint32_t capacity, std::uint32_t* count) {
