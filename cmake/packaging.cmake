@@ -22,15 +22,11 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXE
                                                 WORLD_READ WORLD_EXECUTE)
 
 if(EMSCRIPTEN)
-  # The site alone, as the build installs it under share/vektor/web, without
-  # the launcher and the rest: installed afresh into a folder of its own,
-  # from which the zip takes the site's folder as it is.
+  # The site alone, as the build writes it and installs it under
+  # share/vektor/web, without the launcher and the rest.
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME vektor-${PROJECT_VERSION}-web)
-  set(installed ${PROJECT_BINARY_DIR}/installed-for-package)
-  set(CPACK_INSTALL_COMMANDS "${CMAKE_COMMAND} -E rm -rf ${installed}"
-                             "${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR} --prefix ${installed}")
-  set(CPACK_INSTALLED_DIRECTORIES ${installed}/${CMAKE_INSTALL_DATADIR}/vektor/web .)
+  set(CPACK_INSTALLED_DIRECTORIES ${PROJECT_BINARY_DIR}/site .)
   set(CPACK_INSTALL_CMAKE_PROJECTS "")
 elseif(WIN32)
   set(CPACK_GENERATOR ZIP)
