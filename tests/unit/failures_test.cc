@@ -74,20 +74,15 @@ TEST_F(IoFailureTest, MessagesByStatus) {
 // A failed check ends the run with its report, which the test takes from
 // standard error; the module starts at 0, so that the offset in the first
 // line is the address the failure is attributed to.
-using FailedCheckTest = RunTest;
-
-std::string ReportOfFailedCheckIn(void (*statement)()) {
-  memory::Reset();
-  console::MarkStreamsClosed();
-  memory::SetModule("vektor", 0);
-  try {
-    statement();
-    ADD_FAILURE() << "the run went on";
-  } catch (const memory::ProcessExit& exit) {
-    EXPECT_EQ(exit.code, 1);
+class FailedCheckTest : public RunTest {
+ protected:
+  static std::string ReportOfFailedCheckIn(void (*statement)()) {
+    memory::Reset();
+    memory::SetModule("vektor", 0);
+    EXPECT_EQ(Run(statement), 1);
+    return memory::Written(StdStream::Error);
   }
-  return memory::Written(StdStream::Error);
-}
+};
 
 // Two different places with a failed check, the first for two statuses.
 // Each check is followed by more work, as in a statement, so that it is no
