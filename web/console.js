@@ -30,10 +30,8 @@
       this.rest = null;     // the bytes of the line being read that no read has taken yet
       this.ended = false;   // the input is at its end
       this.waiting = null;  // the read that waits: {capacity, resolve}
-      this.text = '';       // the transcript as plain text, "\n" for each line end
-      this.decoders = new Map();
-      this.lastCarriageReturn = false;
-      this.errorBlock = null;  // the element that standard error is writing into
+      this.streams = new Map();  // for each output stream: {decoder, carriageReturn}
+      this.errorBlock = null;    // the element that standard error is writing into
     }
 
     read(capacity) {
@@ -44,8 +42,18 @@
     }
 
     write(stream, bytes) {
-      if (!this.decoders.has(stream)) this.decoders.set(stream, new TextDecoder());
-      this.show(this.decoders.get(stream).decode(bytes, { stream: true }), stream === 2 ? 'error' : null);
+      let state = this.streams.get(stream);
+      if (state === undefined) {
+        state = { decoder: new TextDecoder(), carriageReturn: false };
+        this.streams.set(stream, state);
+      }
+      let text = state.decoder.decode(bytes, { stream: true });
+      if (text === '') return;  // a character whose bytes have not all come
+      // Line ends become "\n", also where a CR LF is split between two
+      // writes of the stream, whatever the other stream wrote in between.
+      if (state.carriageReturn && text.startsWith('\n')) text = text.slice(1);
+      state.carriageReturn = text.endsWith('\r');
+      this.show(text.replace(/\r\n?/g, '\n'), stream === 2 ? 'error' : null);
     }
 
     exit(code) {
@@ -56,14 +64,18 @@
     // The user hands over a line, with its line end or, by Ctrl+D, without.
     handOver(text, withLineEnd) {
       this.lines.push({ text: withLineEnd ? `${text}\n` : text, bytes: encoder.encode(withLineEnd ? `${text}\r\n` : text) });
-      this.answer();
-      this.showTypedAhead();
+      this.offer();
     }
 
     endInput() {
       this.lines.push(null);
-      this.answer();
-      this.showTypedAhead();
+      this.offer();
+    }
+
+    // A read that waits takes the line just handed over, and answer() lists
+    // the lines still ahead; with no read waiting, the line joins them.
+    offer() {
+      if (!this.answer()) this.showTypedAhead();
     }
 
     // Gives the waiting read its bytes, if there are any to give.
@@ -96,20 +108,17 @@
     // The program waits for a line, after its prompt.
     awaitLine() {
       loading.hidden = true;
-      const prompt = this.text.slice(this.text.lastIndexOf('\n') + 1).trim();
+      const text = transcript.textContent;
+      const prompt = text.slice(text.lastIndexOf('\n') + 1).trim();
       field.setAttribute('aria-label', prompt === '' ? UNNAMED_LINE : prompt);
       keepInView(field);
     }
 
-    // Adds text to the transcript: the program's output, or with `kind`
-    // 'error' its standard error, or 'typed' a line as it is read.
+    // Adds text with "\n" line ends to the transcript: the program's output,
+    // or with `kind` 'error' its standard error, or 'typed' a line as it is
+    // read.
     show(text, kind) {
-      // Line ends become "\n", also where a CR LF is split between writes.
-      if (this.lastCarriageReturn && text.startsWith('\n')) text = text.slice(1);
-      this.lastCarriageReturn = text.endsWith('\r');
-      text = text.replace(/\r\n?/g, '\n');
       if (text === '') return;
-      this.text += text;
       if (kind === 'error') {
         if (this.errorBlock === null) {
           this.errorBlock = document.createElement('span');
@@ -142,7 +151,6 @@
   }
 
   let current = null;  // the run in progress
-  let last = null;     // the run whose transcript is shown
 
   // Once a frame at most, as the page is drawn: each scroll lays the page out.
   let toKeepInView = null;
@@ -256,7 +264,7 @@
     field.value = '';
     field.hidden = false;
     field.setAttribute('aria-label', UNNAMED_LINE);
-    current = last = new Run();
+    current = new Run();
     return current;
   }
 
@@ -266,9 +274,8 @@
   });
 
   copyButton.addEventListener('click', async () => {
-    const text = last.text;
     try {
-      await navigator.clipboard.writeText(text);
+      await navigator.clipboard.writeText(transcript.textContent);
       copyStatus.textContent = 'Текст скопирован.';
     } catch {
       // Without the clipboard interface (an origin that is not secure), the
