@@ -13,13 +13,13 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { gzipSync } from 'node:zlib';
 import puppeteer, { KnownDevices, PredefinedNetworkConditions } from 'puppeteer-core';
 import { createSiteServer } from '../../web/serve.mjs';
 import { answers, dialogue } from './transcript.mjs';
 
 const build = path.resolve(process.env.VEKTOR_WEB_BUILD ?? 'build-web');
 const site = path.join(build, 'site');
+const SITE_FILES = ['vektor.html', 'service-worker.js', 'vektor.webmanifest', 'icon.svg'];
 const TIMEOUT = 60000;  // a bound for a state that does not come, not a pace
 
 // The browser: VEKTOR_CHROMIUM, else the first chromium on PATH.
@@ -544,7 +544,7 @@ test('a new build replaces the cache of the one before', async () => {
     const source = fileURLToPath(new URL('../../web', import.meta.url));
     await writeFile(template, (await readFile(path.join(build, 'web', 'vektor.html'), 'utf8')).replace(/<footer>[^<]*/, '<footer>the next build'));
     execFileSync(process.execPath, [path.join(source, 'make_site.mjs'), template, source, build, path.join(copy, 'next'),
-      'vektor.html', 'service-worker.js', 'vektor.webmanifest', 'icon.svg']);
+      ...SITE_FILES]);
     await cp(path.join(copy, 'next'), copy, { recursive: true });
     // A visit finds the new worker; once it has taken over, the next one
     // shows the new page, and only the new cache is left.
@@ -596,10 +596,11 @@ test('a first visit transfers under 50 KB; the time to the first prompt', async 
   for (const r of responses) console.log(`# ${r.name}: ${r.status}, ${r.bytes} bytes on the wire`);
   console.log(`# a first visit: ${wire} bytes on the wire, ${responses.length} responses`);
   assert.ok(wire < 50000, `${wire} bytes`);
-  for (const name of ['vektor.html', 'service-worker.js', 'vektor.webmanifest', 'icon.svg']) {
+  for (const name of SITE_FILES) {
     const file = await readFile(path.join(site, name));
-    assert.ok((await readFile(path.join(site, `${name}.gz`))).length < file.length, name);
-    console.log(`# ${name}: ${file.length} bytes, ${gzipSync(file, { level: 9 }).length} gzipped`);
+    const gzip = await readFile(path.join(site, `${name}.gz`));
+    assert.ok(gzip.length < file.length, name);
+    console.log(`# ${name}: ${file.length} bytes, ${gzip.length} gzipped`);
   }
   while (times.length < 7) times.push(await timeToFirstPrompt(null));
   console.log(`# first prompt after ${median(times)}, median of 7`);
