@@ -1,5 +1,9 @@
-// Run as `node vektor.js`, the module starts the program at once, with the
-// module file read from beside the script: node's fetch cannot load a file.
-if (typeof require === 'function' && typeof module === 'object' && require.main === module) {
-  Vektor({wasmBinary: require('fs').readFileSync(__filename.replace(/[.]js$/, '.wasm'))});
+// Under node, `node vektor.js` runs the program at once, and a launcher
+// elsewhere requires this loader and calls runInNode. Node's fetch cannot
+// load a file: the module is read from beside the loader.
+if (typeof require === 'function' && typeof module === 'object') {
+  Vektor.runInNode = function() {
+    return Vektor({wasmBinary: require('fs').readFileSync(__filename.replace(/[.]js$/, '.wasm'))});
+  };
+  if (require.main === module) Vektor.runInNode();
 }
