@@ -13,7 +13,6 @@ const TYPES = {
   '.js': 'text/javascript; charset=utf-8',
   '.webmanifest': 'application/manifest+json',
   '.svg': 'image/svg+xml',
-  '.png': 'image/png',
 };
 
 // `onResponse(name, bytes)` is told of each response and the bytes of its
