@@ -59,7 +59,7 @@ help:
 	@echo "  fuzz           replays the fuzz corpora, then fuzzes each target for $(FUZZ_SECONDS) s"
 	@echo "  lint           formatting, static checks and the manual page; silent when clean"
 	@echo "  differential   the software model against the x87 and MPFR at length"
-	@echo "  install        installs the program and its manual page under PREFIX (/usr/local)"
+	@echo "  install        installs the program, its manual page, the README and the licence under PREFIX (/usr/local)"
 	@echo "  clean          removes every build folder and dist/"
 
 # $(call need,COMMAND:PACKAGE ...): shell code that fails, naming the Debian
@@ -186,10 +186,10 @@ test-page: need-test-page web node_modules/.package-lock.json
 
 # The Debian package, unpacked into a scratch root: what it holds, lintian's
 # verdict, and the end-to-end tests of the plain build on the program it
-# installs.
+# installs. The package is the .deb that make_packages names.
 test-package: need-test-package all
-	@$(call make_packages,$(BUILD))
-	@tests/e2e/run_installed $(BUILD) $$(ls -t dist/vektor_*_$$(dpkg --print-architecture).deb | head -n 1) $(JOBS)
+	@made=$$($(call make_packages,$(BUILD))) && printf '%s\n' "$$made" && \
+	  tests/e2e/run_installed $(BUILD) "$$(printf '%s\n' "$$made" | sed -n 's/^Made \(.*\.deb\)$$/\1/p')" $(JOBS)
 
 # $(call make_packages,FOLDER): makes the packages of the build in FOLDER
 # into dist/, and names each.
