@@ -12,29 +12,16 @@
 #    -- the vektor authors <...>  Thu, 24 Dec 2026 00:00:00 +0000
 
 # The date YEAR-MONTH-DAY in the form a Debian changelog takes, "Thu, 24 Dec
-# 2026 00:00:00 +0000": the days since 1970-01-01 by the civil calendar give
-# the weekday, which the changelog must state correctly.
-function(vektor_debian_date year month day out)
-  set(calendar_year ${year})
-  # Months from March, so that a leap day ends its year.
-  if(month LESS_EQUAL 2)
-    math(EXPR year "${year} - 1")
-    math(EXPR shifted "${month} + 9")
-  else()
-    math(EXPR shifted "${month} - 3")
+# 2026 00:00:00 +0000", whose weekday must be right: as GNU date writes it.
+# Only the Debian package has the changelog, so only a Linux build asks.
+function(vektor_debian_date date out)
+  execute_process(COMMAND date -u -R -d ${date} OUTPUT_VARIABLE text OUTPUT_STRIP_TRAILING_WHITESPACE
+                  ERROR_VARIABLE error ERROR_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "GNU date (Debian package coreutils) cannot write the date ${date} of the Debian changelog: "
+                        "${status} ${error}")
   endif()
-  math(EXPR era "${year} / 400")
-  math(EXPR year_of_era "${year} - ${era} * 400")
-  math(EXPR day_of_year "(153 * ${shifted} + 2) / 5 + ${day} - 1")
-  math(EXPR day_of_era "${year_of_era} * 365 + ${year_of_era} / 4 - ${year_of_era} / 100 + ${day_of_year}")
-  math(EXPR days "${era} * 146097 + ${day_of_era} - 719468")
-  math(EXPR weekday "(${days} + 4) % 7")  # 1970-01-01 was a Thursday
-  set(weekdays Sun Mon Tue Wed Thu Fri Sat)
-  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-  list(GET weekdays ${weekday} weekday_name)
-  math(EXPR month_index "${month} - 1")
-  list(GET months ${month_index} month_name)
-  set(${out} "${weekday_name}, ${day} ${month_name} ${calendar_year} 00:00:00 +0000" PARENT_SCOPE)
+  set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
 # Writes the Debian changelog of `version`, from the Keep a Changelog file
@@ -42,12 +29,12 @@ endfunction()
 function(vektor_debian_changelog markdown version contact output)
   file(READ ${markdown} text)
   string(REPLACE "." "\\." version_pattern "${version}")
-  string(REGEX MATCH "\n## \\[${version_pattern}\\] - ([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\n" heading
+  string(REGEX MATCH "\n## \\[${version_pattern}\\] - ([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])\n" heading
                "${text}")
   if(NOT heading)
     message(FATAL_ERROR "${markdown} has no entry \"## [${version}] - YYYY-MM-DD\" for the version of the project")
   endif()
-  vektor_debian_date(${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3} date)
+  vektor_debian_date(${CMAKE_MATCH_1} date)
   # The entry's body: from its heading to the next heading of a version or
   # the links at the end.
   string(FIND "${text}" "${heading}" start)
