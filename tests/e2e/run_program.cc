@@ -172,6 +172,14 @@ int WaitFor(int pid) {
   return status;
 }
 
+// The end of a run: how the program ended, its standard error where that
+// went to a file (`err_file`, else -1), and the note of the run's end.
+void EndOfRun(int pid, int err_file, Outcome& outcome) {
+  DecodeStatus(WaitFor(pid), outcome);
+  if (err_file >= 0) outcome.err = ReadAll(err_file);
+  NoteRunEnded(outcome);
+}
+
 int OpenDevice(const char* path, int flags) {
   const int fd = open(path, flags | O_CLOEXEC);
   Check(fd >= 0, path);
@@ -342,24 +350,18 @@ Outcome RunProgram(std::string_view input, Channel in, Channel out, const Comman
     // A program that hangs is ended here, and its note tells what it had
     // written by then.
     kill(pid, SIGKILL);
-    DecodeStatus(WaitFor(pid), outcome);
-    if (err_file >= 0) outcome.err = ReadAll(err_file);
-    NoteRunEnded(outcome);
+    EndOfRun(pid, err_file, outcome);
     throw;
   }
-  DecodeStatus(WaitFor(pid), outcome);
+  EndOfRun(pid, err_file, outcome);
+  if (err_file >= 0) close(err_file);
   if (out_file >= 0) {
     outcome.out = ReadAll(out_file);
     close(out_file);
   }
-  if (err_file >= 0) {
-    outcome.err = ReadAll(err_file);
-    close(err_file);
-  }
   outcome.observer_log = ReadAll(log_fd);
   outcome.writes = ParseWriteLog(outcome.observer_log);
   close(log_fd);
-  NoteRunEnded(outcome);
   return outcome;
 }
 
@@ -391,10 +393,7 @@ TerminalSession::~TerminalSession() {
   if (pid_ > 0) {
     kill(pid_, SIGKILL);
     Outcome outcome;
-    DecodeStatus(WaitFor(pid_), outcome);
-    outcome.out = output_;
-    outcome.err = ReadAll(err_fd_);
-    NoteRunEnded(outcome);
+    EndOfRun(pid_, err_fd_, outcome);
   }
   if (master_ >= 0) close(master_);
   if (log_fd_ >= 0) close(log_fd_);
@@ -421,7 +420,7 @@ void TerminalSession::TypeLine(std::string_view line) {
 
 Outcome TerminalSession::Finish() {
   Outcome outcome;
-  DecodeStatus(WaitFor(pid_), outcome);
+  EndOfRun(pid_, err_fd_, outcome);
   pid_ = -1;
   // The terminal keeps what the program wrote after the last read; on
   // Linux a master reads EIO once the last slave descriptor has closed.
@@ -434,9 +433,7 @@ Outcome TerminalSession::Finish() {
     output_.append(chunk, static_cast<std::size_t>(n));
   }
   outcome.out = output_;
-  outcome.err = ReadAll(err_fd_);
   outcome.writes = ParseWriteLog(ReadAll(log_fd_));
-  NoteRunEnded(outcome);
   return outcome;
 }
 
