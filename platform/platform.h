@@ -54,13 +54,16 @@ std::int32_t GetLastError();
 // which the console streams take as end of input.
 bool IsBrokenPipe(std::int32_t error);
 
-// Console code pages: true when the console takes the code page. Where it
-// has none these do nothing and return false; the program's texts are
-// Windows-1251 bytes in any case. On POSIX, output code page 1251 has what
-// WriteFile hands to standard output converted to UTF-8 when standard
-// output, as GetStdHandle hands it out afterwards, is a terminal whose
-// locale is UTF-8, a write of up to 512 bytes still one write; files,
-// pipes, other devices and standard error get the bytes unchanged.
+// Console code pages: each returns true when the code page is taken, and
+// where it is not, the bytes pass unchanged; the program's texts are
+// Windows-1251 bytes in any case. On Windows the console takes a code page
+// or refuses it. On POSIX and the web only the output code page 1251 is
+// taken: what WriteFile hands to standard output is then converted to UTF-8
+// where standard output is a terminal whose locale is UTF-8 (on POSIX,
+// standard output as GetStdHandle hands it out afterwards), a write of up
+// to 512 bytes still one write; files, pipes, other devices and standard
+// error get the bytes unchanged. The in-memory backend takes every code
+// page and keeps the bytes as written.
 bool SetConsoleCP(std::uint32_t code_page);
 bool SetConsoleOutputCP(std::uint32_t code_page);
 

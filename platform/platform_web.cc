@@ -275,7 +275,7 @@ bool SetConsoleCP(std::uint32_t) { return false; }
 // report is ASCII.
 bool SetConsoleOutputCP(std::uint32_t code_page) {
   convert_output = code_page == 1251 && vektor_is_terminal(1) != 0 && vektor_terminal_is_utf8() != 0;
-  return convert_output;
+  return code_page == 1251;
 }
 
 void ExitProcess(std::int32_t code) {
