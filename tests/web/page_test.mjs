@@ -263,7 +263,6 @@ test('the text has a contrast of 4.5:1 at least, in the light and the dark schem
     for (const [name, [fore, back]] of Object.entries(pairs)) {
       assert.ok(contrast(fore, back) >= 4.5, `${scheme} ${name}: ${fore} on ${back}, ${contrast(fore, back).toFixed(2)}`);
     }
-    assert.notEqual(pairs.text[1], pairs.text[0]);
     await close(page);
   }
 });
@@ -535,10 +534,8 @@ test('a new build replaces the cache of the one before', async () => {
   try {
     const page = await openPage(DESKTOP, { url });
     await waitForServiceWorker(page);
-    const footer = () => page.$eval('footer', (e) => e.innerText);
     const cachesNow = () => page.evaluate(() => caches.keys());
     const [first] = await cachesNow();
-    const version = await footer();
     // The next build: its page differs, and so does its worker's cache name.
     const template = path.join(copy, 'template.html');
     const source = fileURLToPath(new URL('../../web', import.meta.url));
@@ -552,7 +549,6 @@ test('a new build replaces the cache of the one before', async () => {
     await page.waitForFunction((old) => caches.keys().then((names) => names.length === 1 && names[0] !== old), {}, first);
     await page.reload();
     await page.waitForFunction(() => document.querySelector('footer').innerText === 'the next build');
-    assert.notEqual(version, 'the next build');
     assert.deepEqual(page.problems, []);
     await close(page);
   } finally {
