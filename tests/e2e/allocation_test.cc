@@ -69,7 +69,9 @@ TEST(Allocation, OnlyTheFailureOnTheFailurePath) {
 
 // Every allocation of a failing run made to fail, alone ("N") and with all
 // that follow it ("N+"): the run ends as it would have, or with the report
-// of the failed allocation; never by a signal. A normal run has none.
+// of the failed allocation; never by a signal. A normal run makes none of
+// its own, only the shared run-time's pool where that is loaded
+// (kStartUp), which a failing run makes too and so meets here.
 TEST(Allocation, FailedAllocationNeverEndsTheRunBySignal) {
   if (const char* why = NoCounter()) GTEST_SKIP() << why;
   struct Case {
