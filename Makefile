@@ -7,9 +7,10 @@
 # CMake writes CMakeCache.txt even when configuring fails, and the Makefile
 # only when it succeeds, so the next make after a failed configure
 # configures afresh. The build speaks plainly: configuring prints its
-# warnings and one line naming the form of the extended real, building one
-# line for each program or library it links, and a build with nothing to do
-# prints nothing. A tool that is missing is named with its Debian package.
+# warnings and one line naming the form of the extended real (and one more
+# where GoogleTest is missing), building one line for each program or
+# library it links, and a build with nothing to do prints nothing. A tool
+# that is missing is named with its Debian package.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 MODEL_BUILD ?= build-model
