@@ -223,12 +223,12 @@
     keepInView(endActions);
   }
 
-  // The module arrives inside the page, after this script, each byte as a
-  // character: below U+0100 itself, else U+0100 above it. It is compiled
-  // once and instantiated afresh for every run, both in the task at hand:
-  // the module is small, and the first prompt then waits for no other task,
-  // as it would behind each step of the browser's compilation in the
-  // background.
+  // The module arrives inside the page, after this script, as one character
+  // per byte: the character is the byte itself or U+0100 above it, so the
+  // byte is its low eight bits. It is compiled once and instantiated afresh
+  // for every run, both in the task at hand: the module is small, and the
+  // first prompt then waits for no other task, as it would behind each step
+  // of the browser's compilation in the background.
   let compiled = null;
   function compile() {
     const text = document.getElementById('vektor-module').textContent;

@@ -3,9 +3,9 @@
 // PAGE is the page's template. Each element of it marked `data-inline` is
 // replaced by the file that it names, found in SOURCE_DIR or else in
 // MODULE_DIR: a style sheet or a script by its text, the module by its
-// bytes written as characters (moduleText). The other FILEs come from SOURCE_DIR, the service
-// worker's with the list of the files and a cache name made from their
-// contents. SITE_DIR is emptied first, so that it holds exactly the FILEs,
+// bytes written as characters (moduleText). The other FILEs come from
+// SOURCE_DIR, the service worker's with the list of the files and a cache
+// name made from their contents. SITE_DIR is emptied first, so that it holds exactly the FILEs,
 // each with its gzip.
 import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
