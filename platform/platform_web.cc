@@ -98,13 +98,14 @@ EM_JS(int, vektor_write, (int fd, const char* bytes, int count), {
 });
 
 // Node ends at once, with every byte already handed over. The page is told
-// the exit code, and the module's stack is thrown away as emscripten's own
-// exit does, with the value that emscripten takes for an unwound run.
-EM_JS(void, vektor_exit, (int code), {
+// the exit code, and the run waits for nothing that ever comes: the module
+// leaves its stack as a read does, and the run is gone once the page lets
+// go of it. Nothing is thrown, so no engine has an exception to log.
+EM_ASYNC_JS(void, vektor_exit, (int code), {
   if (ENVIRONMENT_IS_NODE) process.exit(code);
   Module["ended"] = true;
   Module["terminal"].exit(code);
-  throw "unwind";
+  await new Promise(function() {});
 });
 
 // A trap leaves the module by a JavaScript exception that nothing inside
@@ -140,9 +141,8 @@ EM_JS(void, vektor_catch_traps, (), {
     return;
   }
   // The page may run the program again: each run's module handles what
-  // reaches the page while that run is on, and the end of every run is
-  // quiet. The listeners of the run before stay until this one starts, so
-  // that its end, which comes after its exit, stays quiet too.
+  // reaches the page while that run is on, in place of the listeners of the
+  // run before.
   var listeners = {
     error: function(event) {
       if (Module["ended"]) return;
@@ -150,12 +150,9 @@ EM_JS(void, vektor_catch_traps, (), {
       event.preventDefault();
     },
     unhandledrejection: function(event) {
-      if (event.reason === "unwind") {
-        event.preventDefault();
-      } else if (!Module["ended"]) {
-        onTrap(event.reason);
-        event.preventDefault();
-      }
+      if (Module["ended"]) return;
+      onTrap(event.reason);
+      event.preventDefault();
     }
   };
   var before = globalThis["vektorTrapListeners"];
