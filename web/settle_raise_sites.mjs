@@ -3,8 +3,9 @@
 //   node settle_raise_sites.mjs PROGRAM.js
 // The module beside the loader, PROGRAM.wasm, is rewritten in place. The
 // linker's list of its functions, PROGRAM.js.symbols ("index:name" lines),
-// names the import asked; it stays true, since no function is added or
-// moved.
+// tells which import is emscripten_return_address, whose name the linker
+// shortened in the module; the list stays true, since no function is added
+// or moved. A module that asks for no return address is left as it is.
 //
 // A report names the byte offset, in the module's file, of the call that
 // raised the failure. The raising routines ask for it with
@@ -65,10 +66,11 @@ class Reader {
   skip(count) {
     this.at += count;
   }
+}
 
-  slice(start, end) {
-    return this.bytes.subarray(start, end);
-  }
+// Reads the items of a vector, its length first.
+function each(r, read) {
+  for (let n = r.u32(); n > 0; --n) read();
 }
 
 // Bytes written one after another, as a plain array: a module is small.
@@ -185,12 +187,9 @@ function readModule(bytes, symbolMap) {
   module.asks = asking === undefined ? null : Number(asking.split(':')[0]);
   for (const section of module.sections) {
     const r = new Reader(bytes, section.start);
-    const each = (read) => {
-      for (let n = r.u32(); n > 0; --n) read();
-    };
     switch (section.id) {
       case SECTION.type:
-        each(() => {
+        each(r, () => {
           if (r.byte() !== 0x60) throw new Error('a type that is not a function type');
           const params = r.u32();
           r.skip(params);
@@ -199,7 +198,7 @@ function readModule(bytes, symbolMap) {
         });
         break;
       case SECTION.import:
-        each(() => {
+        each(r, () => {
           r.skip(r.u32());
           r.skip(r.u32());
           const kind = r.byte();
@@ -222,13 +221,13 @@ function readModule(bytes, symbolMap) {
         });
         break;
       case SECTION.function:
-        each(() => module.functionTypes.push(r.u32()));
+        each(r, () => module.functionTypes.push(r.u32()));
         break;
       case SECTION.global:
         module.globals = r.u32();
         break;
       case SECTION.export:
-        each(() => {
+        each(r, () => {
           r.skip(r.u32());
           const kind = r.byte();
           const index = r.u32();
@@ -236,14 +235,14 @@ function readModule(bytes, symbolMap) {
         });
         break;
       case SECTION.element:
-        each(() => {
+        each(r, () => {
           if (r.u32() !== 0) throw new Error('an element segment of a form other than the plain active one');
           for (const op of instructions(r, section.end)) if (op.opcode === OP.end) break;
-          each(() => module.inTable.add(r.u32()));
+          each(r, () => module.inTable.add(r.u32()));
         });
         break;
       case SECTION.code:
-        each(() => {
+        each(r, () => {
           const size = r.u32();
           module.bodies.push({ start: r.at, end: r.at + size });
           r.skip(size);
@@ -284,10 +283,6 @@ function raisingFunctions(module) {
     }
   }
   return raising;
-}
-
-function each(r, read) {
-  for (let n = r.u32(); n > 0; --n) read();
 }
 
 // The body of function `index` rewritten, and where in it each offset is to
