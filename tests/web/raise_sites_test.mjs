@@ -5,8 +5,8 @@
 // that a run of the web programs reaches:
 //   VEKTOR_WEB_BUILD=build-web node --test tests/web/raise_sites_test.mjs
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
-import { closeSync, mkdtempSync, openSync, readFileSync, rmSync } from 'node:fs';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { closeSync, constants, mkdtempSync, openSync, readFileSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, test } from 'node:test';
@@ -30,11 +30,28 @@ const CASES = [
   { name: 'standard input a directory', program: 'vektor', stdin: '.', raiser: 'failures::CheckIoStatus(' },
   { name: 'standard output a full disk', program: 'vektor', input: '1\n', stdout: '/dev/full',
     raiser: 'failures::CheckIoStatus(' },
+  { name: 'standard output a pipe whose reader has gone', program: 'vektor', input: '', stdout: 'gone',
+    raiser: 'failures::CheckIoStatus(' },
+  // The report's own flush of the pending prompt fails, and that failure is
+  // reported in its place.
+  { name: 'the report\'s flush fails', program: 'vektor', input: 'abc\n', stdout: 'gone',
+    raiser: 'failures::CheckIoStatus(' },
   { name: 'an invalid square root', program: 'probe', argument: 'sqrt', raiser: 'extended::SquareRoot(' },
   { name: 'a division by zero', program: 'probe', argument: 'divide', raiser: 'extended::Divide(' },
   { name: 'an overflow', program: 'probe', argument: 'overflow', raiser: 'extended::Multiply(' },
   { name: 'memory that cannot be had', program: 'probe', argument: 'memory', raiser: 'operator new(' },
 ];
+
+// The write end of a pipe whose reader has gone: a named pipe, opened for
+// reading and writing, then closed for reading.
+function pipeWithoutReader() {
+  const fifo = path.join(scratch, `pipe-${Math.random().toString(16).slice(2)}`);
+  execFileSync('mkfifo', [fifo]);
+  const reader = openSync(fifo, constants.O_RDONLY | constants.O_NONBLOCK);
+  const writer = openSync(fifo, 'w');
+  closeSync(reader);
+  return writer;
+}
 
 // The linker's names, "\XX" written as the character it stands for.
 function functionNames(program) {
@@ -48,7 +65,7 @@ for (const c of CASES) {
     const names = functionNames(program);
     const frames = path.join(scratch, 'frames');
     const stdin = c.stdin === undefined ? 'pipe' : openSync(c.stdin, 'r');
-    const stdout = c.stdout === undefined ? 'pipe' : openSync(c.stdout, 'w');
+    const stdout = c.stdout === undefined ? 'pipe' : c.stdout === 'gone' ? pipeWithoutReader() : openSync(c.stdout, 'w');
     const run = spawnSync(process.execPath, ['--require', PRELOAD, program, ...(c.argument ? [c.argument] : [])], {
       input: c.input, stdio: [stdin, stdout, 'pipe'], env: { ...process.env, VEKTOR_FRAMES: frames } });
     for (const fd of [stdin, stdout]) if (typeof fd === 'number') closeSync(fd);
