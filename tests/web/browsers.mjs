@@ -71,7 +71,7 @@ function puppeteerEngine(name, options) {
   return {
     name,
     async launch() {
-      browser = await puppeteer.launch({ headless: true, protocolTimeout: TIMEOUT, ...options });
+      browser = await puppeteer.launch({ headless: true, timeout: TIMEOUT, protocolTimeout: TIMEOUT, ...options });
     },
     // `beforeScripts` runs in the page before any of its own scripts.
     async open(url, { beforeScripts = null } = {}) {
@@ -145,8 +145,19 @@ export function webkit() {
     return value;
   }
 
+  function startDriver(port) {
+    base = `http://127.0.0.1:${port}`;
+    exited = null;
+    // A display of its own: -a takes the first free one.
+    driver = spawn('xvfb-run', ['-a', '-s', '-screen 0 1280x1024x24', 'WebKitWebDriver', `--port=${port}`],
+      { stdio: 'ignore', detached: true });
+    driver.on('exit', (code, signal) => { exited = signal ?? code; });
+    driver.on('error', (error) => { exited = error.message; });
+  }
+
   // The driver answers once it listens; until then a request is refused.
   async function newSession() {
+    const deadline = Date.now() + TIMEOUT;
     for (;;) {
       if (exited !== null) throw new Error(`WebKitWebDriver ended: ${exited}`);
       try {
@@ -155,6 +166,7 @@ export function webkit() {
         } } });
       } catch (error) {
         if (error.cause?.code !== 'ECONNREFUSED') throw error;
+        if (Date.now() > deadline) throw new Error(`WebKitWebDriver did not answer within ${TIMEOUT / 1000} s`);
         await new Promise((resolve) => setTimeout(resolve, 100));
       }
     }
@@ -162,14 +174,18 @@ export function webkit() {
 
   return {
     name: 'webkit',
+    // The port, or the display, that was free a moment ago can be taken
+    // before the driver takes it: then it ends at once, and starts again.
     async launch() {
-      const port = await freePort();
-      base = `http://127.0.0.1:${port}`;
-      // A display of its own: -a takes the first free one.
-      driver = spawn('xvfb-run', ['-a', '-s', '-screen 0 1280x1024x24', 'WebKitWebDriver', `--port=${port}`],
-        { stdio: 'ignore', detached: true });
-      driver.on('exit', (code, signal) => { exited = signal ?? code; });
-      driver.on('error', (error) => { exited = error.message; });
+      for (let attempt = 1; ; ++attempt) {
+        startDriver(await freePort());
+        try {
+          await call('DELETE', `/session/${(await newSession()).sessionId}`);
+          return;
+        } catch (error) {
+          if (exited === null || attempt === 3) throw error;
+        }
+      }
     },
     async open(url) {
       const { sessionId } = await newSession();
