@@ -51,7 +51,7 @@ help:
 	@echo "  test-windows   the end-to-end tests on the Windows program, under Wine"
 	@echo "  test-aarch64   the end-to-end tests on the aarch64 program, under qemu-user"
 	@echo "  test-web       the end-to-end tests on the web program, under node"
-	@echo "  test-page      the web page in headless Chromium"
+	@echo "  test-page      the web page in headless Chromium, Firefox and WebKit"
 	@echo "  test-package   the end-to-end tests on the program that the .deb installs"
 	@echo "  sanitize, model, clang, windows, aarch64, web"
 	@echo "                 build those programs alone, each in build-NAME/"
@@ -86,7 +86,8 @@ TOOLS_test-clang = $(TOOLS_clang)
 TOOLS_test-windows = $(TOOLS_native) $(TOOLS_windows) wine:wine /usr/lib/wine/wine64:wine64
 TOOLS_test-aarch64 = $(TOOLS_native) $(TOOLS_aarch64) qemu-aarch64:qemu-user
 TOOLS_test-web = $(TOOLS_native) $(TOOLS_web)
-TOOLS_test-page = $(TOOLS_web) npm:npm $(CHROMIUM):chromium
+TOOLS_test-page = $(TOOLS_web) npm:npm $(CHROMIUM):chromium firefox-esr:firefox-esr WebKitWebDriver:webkit2gtk-driver \
+  xvfb-run:xvfb xauth:xauth
 TOOLS_test-package = $(TOOLS_package)
 
 # need-NAME: stops, naming the package to install, unless the tools of NAME
@@ -175,15 +176,19 @@ test-aarch64: need-test-aarch64 all aarch64
 	@tests/e2e/run_under_qemu $(BUILD) $(AARCH64_BUILD) $(JOBS)
 
 # The end-to-end tests of the plain build, run on the web program under
-# node; then the site and the node launcher as installed.
+# node; then the site and the node launcher as installed, and the offsets
+# that the build wrote into the modules against V8's stack traces.
 test-web: need-test-web all web
 	@tests/e2e/run_under_node $(BUILD) $(WEB_BUILD) $(JOBS)
-	@VEKTOR_WEB_BUILD=$(WEB_BUILD) node --test tests/web/install_test.mjs
+	@VEKTOR_WEB_BUILD=$(WEB_BUILD) node --test tests/web/install_test.mjs tests/web/raise_sites_test.mjs
 
-# The page in headless Chromium; its screenshots stay in
-# $(WEB_BUILD)/page-test.
+# The page in headless Chromium, then its checks in each engine: Chromium,
+# Firefox ESR and WebKit (WebKitGTK's MiniBrowser on a virtual display),
+# one after the other, so that the timed loads of the first have the
+# machine to themselves. The screenshots stay in $(WEB_BUILD)/page-test.
 test-page: need-test-page web node_modules/.package-lock.json
 	@VEKTOR_WEB_BUILD=$(WEB_BUILD) node --test tests/web/page_test.mjs
+	@VEKTOR_WEB_BUILD=$(WEB_BUILD) node --test tests/web/engines_test.mjs
 
 # The Debian package, unpacked into a scratch root: what it holds, lintian's
 # verdict, and the end-to-end tests of the plain build on the program it

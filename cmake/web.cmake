@@ -29,3 +29,13 @@ add_link_options(
   # PROGRAM.js.symbols: the number and name of each function, by which an
   # offset in a report is found in the module.
   --emit-symbol-map)
+
+# Each link ends by writing into the module the offset of every call that
+# can raise a failure, which the failure report names
+# (web/settle_raise_sites.mjs): no engine can tell a call's offset from
+# inside the module.
+find_program(VEKTOR_NODE node)
+if(NOT VEKTOR_NODE)
+  message(FATAL_ERROR "node is not installed: install the Debian package nodejs")
+endif()
+list(INSERT CMAKE_CXX_LINK_EXECUTABLE 1 "${VEKTOR_NODE} ${PROJECT_SOURCE_DIR}/web/settle_raise_sites.mjs <TARGET>")

@@ -5,7 +5,8 @@
 // stands here beside its C++ half.
 //
 // WebAssembly has no signals and no code addresses in memory. Code is named
-// by its byte offset in the module, as the engine's stack traces give it;
+// by its byte offset in the module's file, which the build writes into the
+// module for each call that can raise a failure (emscripten_return_address);
 // a trap (an access out of bounds, an integer division by zero) cannot be
 // caught inside the module and ends the run from the host.
 //
@@ -97,13 +98,14 @@ EM_JS(int, vektor_write, (int fd, const char* bytes, int count), {
 });
 
 // Node ends at once, with every byte already handed over. The page is told
-// the exit code, and the module's stack is thrown away as emscripten's own
-// exit does, with the value that emscripten takes for an unwound run.
-EM_JS(void, vektor_exit, (int code), {
+// the exit code, and the run waits for nothing that ever comes: the module
+// leaves its stack as a read does, and the run is gone once the page lets
+// go of it. Nothing is thrown, so no engine has an exception to log.
+EM_ASYNC_JS(void, vektor_exit, (int code), {
   if (ENVIRONMENT_IS_NODE) process.exit(code);
   Module["ended"] = true;
   Module["terminal"].exit(code);
-  throw "unwind";
+  await new Promise(function() {});
 });
 
 // A trap leaves the module by a JavaScript exception that nothing inside
@@ -139,9 +141,8 @@ EM_JS(void, vektor_catch_traps, (), {
     return;
   }
   // The page may run the program again: each run's module handles what
-  // reaches the page while that run is on, and the end of every run is
-  // quiet. The listeners of the run before stay until this one starts, so
-  // that its end, which comes after its exit, stays quiet too.
+  // reaches the page while that run is on, in place of the listeners of the
+  // run before.
   var listeners = {
     error: function(event) {
       if (Module["ended"]) return;
@@ -149,12 +150,9 @@ EM_JS(void, vektor_catch_traps, (), {
       event.preventDefault();
     },
     unhandledrejection: function(event) {
-      if (event.reason === "unwind") {
-        event.preventDefault();
-      } else if (!Module["ended"]) {
-        onTrap(event.reason);
-        event.preventDefault();
-      }
+      if (Module["ended"]) return;
+      onTrap(event.reason);
+      event.preventDefault();
     }
   };
   var before = globalThis["vektorTrapListeners"];
@@ -165,18 +163,15 @@ EM_JS(void, vektor_catch_traps, (), {
   globalThis["vektorTrapListeners"] = listeners;
 });
 
-// Replaces emscripten's own, which needs a converter of frames that it
-// builds from the whole module at start-up: the engines that run this
-// program give each frame's byte offset in the module directly. Frames of
-// the loader (the calls by which C++ exceptions travel) are passed over, so
-// that `level` counts the module's frames only: 0 is the caller of the
-// function that asks.
+// What the raising routines ask with __builtin_return_address(0). Every
+// such request is answered inside the module: the step that follows each
+// link (web/settle_raise_sites.mjs) stores, before each call of a routine
+// that asks, the call's own byte offset in the module, and the routine reads
+// that in place of this call. It stands here only because the module
+// imports it, in place of emscripten's own, which reads the engine's stack;
+// it is reached only by a module that was not settled.
 EM_JS(void*, emscripten_return_address, (int level), {
-  var frames = new Error().stack.split(String.fromCharCode(10)).filter(function(frame) {
-    return /wasm-function.[0-9]+.:0x[0-9a-f]+/.test(frame);
-  });
-  var offset = /:(0x[0-9a-f]+)/.exec(frames[level + 1] || "");
-  return offset ? Number(offset[1]) : 0;
+  throw new Error("the module's raise sites were not settled when it was linked");
 });
 
 // A fault that no handler takes ends the run as a trap does.

@@ -228,13 +228,16 @@
   // byte is its low eight bits. It is compiled once and instantiated afresh
   // for every run, both in the task at hand: the module is small, and the
   // first prompt then waits for no other task, as it would behind each step
-  // of the browser's compilation in the background.
+  // of the browser's compilation in the background. An older Chromium
+  // refuses either step on the main thread for a module over 4 KB, with a
+  // RangeError: there both are done in the background instead.
+  let moduleBytes = null;
   let compiled = null;
-  function compile() {
+  let synchronous = true;
+  function readModule() {
     const text = document.getElementById('vektor-module').textContent;
-    const bytes = new Uint8Array(text.length);
-    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i) & 0xff;
-    return new WebAssembly.Module(bytes);
+    moduleBytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) moduleBytes[i] = text.charCodeAt(i) & 0xff;
   }
 
   function failedToLoad(error) {
@@ -242,12 +245,38 @@
     loading.textContent = `Не удалось загрузить программу: ${error.message ?? error}`;
   }
 
+  // A run's instance, made at once; null where the browser refuses that.
+  function instantiateAtOnce(imports) {
+    try {
+      compiled ??= new WebAssembly.Module(moduleBytes);
+      return new WebAssembly.Instance(compiled, imports);
+    } catch (error) {
+      if (!(error instanceof RangeError)) throw error;
+      synchronous = false;
+      return null;
+    }
+  }
+
+  function instantiate(imports, receive) {
+    const instance = synchronous ? instantiateAtOnce(imports) : null;
+    if (instance !== null) {
+      receive(instance);
+    } else if (compiled !== null) {
+      WebAssembly.instantiate(compiled, imports).then(receive, failedToLoad);
+    } else {
+      WebAssembly.instantiate(moduleBytes, imports).then((result) => {
+        compiled = result.module;
+        receive(result.instance);
+      }, failedToLoad);
+    }
+  }
+
   function start(run) {
     Vektor({
       terminal: run,
       instantiateWasm(imports, receive) {
         try {
-          receive(new WebAssembly.Instance(compiled, imports));
+          instantiate(imports, receive);
         } catch (error) {
           failedToLoad(error);
         }
@@ -290,12 +319,7 @@
   // Lines typed while the module loads wait in the first run's console.
   const first = newRun();
   document.addEventListener('DOMContentLoaded', () => {
-    try {
-      compiled = compile();
-    } catch (error) {
-      failedToLoad(error);
-      return;
-    }
+    readModule();
     start(first);
   });
 

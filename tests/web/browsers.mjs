@@ -1,0 +1,218 @@
+// The browser engines that the page is tested in, behind one small driver,
+// so that one test body runs in each: Chromium and Firefox through
+// puppeteer (Chromium's DevTools protocol, Firefox's WebDriver BiDi), and
+// WebKit through the WebDriver protocol spoken to WebKitWebDriver, which
+// starts WebKitGTK's MiniBrowser on a virtual X display (xvfb-run).
+//
+// An engine is launched once with launch(); each open(url) then gives a
+// page in a profile of its own (nothing cached, no service worker), with:
+//   evaluate(fn, ...args)   fn's result in the page, fn being self-contained
+//   type(text)              typed key by key; press(key) for 'Enter', 'Tab',
+//                           'Space'; chord('Control', letter) for a shortcut
+//   click(selector), reload(), screenshot(file), close()
+//   problems                errors that the page logged, where the engine
+//                           tells them (not WebKit's WebDriver)
+import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { writeFile } from 'node:fs/promises';
+import net from 'node:net';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+export const TIMEOUT = 60000;  // a bound for a state that does not come, not a pace
+
+// The first of `names` on PATH, or null.
+function onPath(...names) {
+  for (const name of names) {
+    for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
+      if (dir !== '' && existsSync(path.join(dir, name))) return path.join(dir, name);
+    }
+  }
+  return null;
+}
+
+// The browser: VEKTOR_CHROMIUM, else the first chromium on PATH.
+export function findChromium() {
+  const found = process.env.VEKTOR_CHROMIUM ?? onPath('chromium');
+  if (found === null) throw new Error('no chromium on PATH; name one in VEKTOR_CHROMIUM');
+  return found;
+}
+
+const isRoot = process.getuid?.() === 0;
+
+// A page of puppeteer's, in the driver's terms.
+function puppeteerPage(page) {
+  page.setDefaultTimeout(TIMEOUT);
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error' || message.type() === 'warn') problems.push(`${message.type()}: ${message.text()}`);
+  });
+  return {
+    problems,
+    raw: page,
+    evaluate: (fn, ...args) => page.evaluate(fn, ...args),
+    type: (text) => page.keyboard.type(text),
+    press: (key) => page.keyboard.press(key === 'Space' ? ' ' : key),
+    async chord(modifier, key) {
+      await page.keyboard.down(modifier);
+      await page.keyboard.press(`Key${key.toUpperCase()}`);
+      await page.keyboard.up(modifier);
+    },
+    click: (selector) => page.click(selector),
+    reload: () => page.reload(),
+    screenshot: (file) => page.screenshot({ path: file, fullPage: true }),
+    close: () => page.browserContext().close(),
+  };
+}
+
+function puppeteerEngine(name, options) {
+  let browser = null;
+  return {
+    name,
+    async launch() {
+      browser = await puppeteer.launch({ headless: true, timeout: TIMEOUT, protocolTimeout: TIMEOUT, ...options });
+    },
+    // `beforeScripts` runs in the page before any of its own scripts.
+    async open(url, { beforeScripts = null } = {}) {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.setViewport({ width: 1280, height: 800 });
+      if (beforeScripts !== null) await page.evaluateOnNewDocument(beforeScripts);
+      const driven = puppeteerPage(page);
+      await page.goto(url);
+      return driven;
+    },
+    async quit() {
+      await browser?.close();
+    },
+  };
+}
+
+export function chromium() {
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync'];
+  // Chromium refuses to start as root inside its sandbox.
+  if (isRoot) args.push('--no-sandbox');
+  return puppeteerEngine('chromium', { executablePath: findChromium(), args });
+}
+
+export function firefox() {
+  return puppeteerEngine('firefox', { browser: 'firefox', executablePath: onPath('firefox-esr', 'firefox') });
+}
+
+// The keys of the WebDriver protocol.
+const WEBDRIVER_KEYS = { Enter: '\uE007', Tab: '\uE004', Space: ' ', Shift: '\uE008', Control: '\uE009' };
+
+// A port that the system has just given out, for a server that cannot be
+// told to take one itself.
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = net.createServer();
+    probe.on('error', reject);
+    probe.listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
+  });
+}
+
+// WebKitGTK's MiniBrowser, where Debian puts it.
+function findMiniBrowser() {
+  for (const dir of ['/usr/lib/x86_64-linux-gnu', '/usr/lib/aarch64-linux-gnu', '/usr/lib']) {
+    for (const api of ['webkit2gtk-4.1', 'webkit2gtk-4.0', 'webkitgtk-6.0']) {
+      const candidate = path.join(dir, api, 'MiniBrowser');
+      if (existsSync(candidate)) return candidate;
+    }
+  }
+  throw new Error('no MiniBrowser: install the Debian package webkit2gtk-driver');
+}
+
+export function webkit() {
+  let driver = null;
+  let base = null;
+  let exited = null;
+
+  async function call(method, route, body) {
+    const response = await fetch(`${base}${route}`, {
+      method,
+      headers: { 'Content-Type': 'application/json; charset=utf-8' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(TIMEOUT),
+    });
+    const { value } = await response.json();
+    if (!response.ok) throw new Error(`WebDriver ${method} ${route}: ${value?.error}: ${value?.message}`);
+    return value;
+  }
+
+  function startDriver(port) {
+    base = `http://127.0.0.1:${port}`;
+    exited = null;
+    // A display of its own: -a takes the first free one.
+    driver = spawn('xvfb-run', ['-a', '-s', '-screen 0 1280x1024x24', 'WebKitWebDriver', `--port=${port}`],
+      { stdio: 'ignore', detached: true });
+    driver.on('exit', (code, signal) => { exited = signal ?? code; });
+    driver.on('error', (error) => { exited = error.message; });
+  }
+
+  // The driver answers once it listens; until then a request is refused.
+  async function newSession() {
+    const deadline = Date.now() + TIMEOUT;
+    for (;;) {
+      if (exited !== null) throw new Error(`WebKitWebDriver ended: ${exited}`);
+      try {
+        return await call('POST', '/session', { capabilities: { alwaysMatch: {
+          'webkitgtk:browserOptions': { binary: findMiniBrowser(), args: ['--automation'] },
+        } } });
+      } catch (error) {
+        if (error.cause?.code !== 'ECONNREFUSED') throw error;
+        if (Date.now() > deadline) throw new Error(`WebKitWebDriver did not answer within ${TIMEOUT / 1000} s`);
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+    }
+  }
+
+  return {
+    name: 'webkit',
+    // The port, or the display, that was free a moment ago can be taken
+    // before the driver takes it: then it ends at once, and starts again.
+    async launch() {
+      for (let attempt = 1; ; ++attempt) {
+        startDriver(await freePort());
+        try {
+          await call('DELETE', `/session/${(await newSession()).sessionId}`);
+          return;
+        } catch (error) {
+          if (exited === null || attempt === 3) throw error;
+        }
+      }
+    },
+    async open(url) {
+      const { sessionId } = await newSession();
+      const session = `/session/${sessionId}`;
+      await call('POST', `${session}/window/rect`, { width: 1280, height: 800 });
+      await call('POST', `${session}/url`, { url });
+      const keys = (values) => call('POST', `${session}/actions`, { actions: [{ type: 'key', id: 'keyboard',
+        actions: values.flatMap((v) => (Array.isArray(v) ? v : [{ type: 'keyDown', value: v }, { type: 'keyUp', value: v }])) }] });
+      return {
+        problems: [],
+        evaluate: (fn, ...args) => call('POST', `${session}/execute/sync`,
+          { script: `return (${fn}).apply(null, arguments);`, args }),
+        type: (text) => keys([...text]),
+        press: (key) => keys([WEBDRIVER_KEYS[key]]),
+        chord: (modifier, key) => keys([[{ type: 'keyDown', value: WEBDRIVER_KEYS[modifier] }],
+          key.toLowerCase(), [{ type: 'keyUp', value: WEBDRIVER_KEYS[modifier] }]]),
+        async click(selector) {
+          const element = await call('POST', `${session}/element`, { using: 'css selector', value: selector });
+          await call('POST', `${session}/element/${Object.values(element)[0]}/click`, {});
+        },
+        reload: () => call('POST', `${session}/refresh`, {}),
+        screenshot: async (file) => writeFile(file, Buffer.from(await call('GET', `${session}/screenshot`), 'base64')),
+        close: () => call('DELETE', session),
+      };
+    },
+    async quit() {
+      if (driver !== null && exited === null) process.kill(-driver.pid, 'SIGTERM');
+    },
+  };
+}
