@@ -19,7 +19,7 @@ after(() => rmSync(prefix, { recursive: true, force: true }));
 
 test('the site holds exactly the files to serve, each beside its gzip', () => {
   const site = path.join(prefix, 'share', 'vektor', 'web');
-  const served = ['icon.svg', 'service-worker.js', 'vektor.html', 'vektor.webmanifest'];
+  const served = ['icon.svg', 'index.html', 'service-worker.js', 'vektor.html', 'vektor.webmanifest'];
   assert.deepEqual(readdirSync(site).sort(), served.flatMap((name) => [name, `${name}.gz`]));
   for (const name of served) {
     assert.deepEqual(gunzipSync(readFileSync(path.join(site, `${name}.gz`))), readFileSync(path.join(site, name)), name);
