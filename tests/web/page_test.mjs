@@ -172,6 +172,11 @@ async function waitForPrompt(page, n) {
 // The element that has the focus: its id, else its tag.
 const focused = (page) => page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName);
 
+// The field takes the focus as the page draws its frame.
+async function waitForFocus(page) {
+  await waitFor(page, 'the focus in the field', () => document.activeElement?.id === 'line');
+}
+
 async function chord(page, key) {
   await page.keyboard.down('Control');
   await page.keyboard.press(key);
@@ -565,8 +570,7 @@ test('the page shows a loading sign, and lines typed while the module loads wait
     const page = await openPage(DESKTOP, { url: null });
     // The navigation ends only with the whole page, which is held back.
     page.goto(url).catch(() => {});
-    await waitForSelector(page, '#line', { visible: true });
-    assert.equal(await focused(page), 'line');
+    await waitForFocus(page);
     assert.match(await page.$eval('#loading', (e) => e.innerText), /Загрузка/);
     await page.keyboard.type('1');
     await page.keyboard.press('Enter');
@@ -603,7 +607,7 @@ test('10,000 lines pasted while the module loads: the first listed and the rest 
     const page = await openPage(DESKTOP, { url: null });
     await page.browserContext().overridePermissions(new URL(url).origin, ['clipboard-read', 'clipboard-sanitized-write']);
     page.goto(url).catch(() => {});
-    await waitForSelector(page, '#line', { visible: true });
+    await waitForFocus(page);
     let start = await paste(page, pasteOf(10000));
     await waitFor(page, 'the count of the lines not listed', () => document.getElementById('typed-ahead-rest').innerText !== '');
     const listed = performance.now() - start;
@@ -753,6 +757,13 @@ test('an update uploaded worker first: the visitor in between stays on the old v
     await waitForServiceWorker(page);
     const [first] = await cacheNames(page);
     assert.match(first, new RegExp(`^vektor ${host}/ [0-9a-f]{16}$`));
+    // Version 1.0.0 named its caches "vektor-" and a hash, whichever folder
+    // it was in: one of this folder, and one of a copy in another.
+    const legacy = ['vektor-00000000000000aa', 'vektor-00000000000000bb'];
+    await page.evaluate(async (names, h) => {
+      await (await caches.open(names[0])).put(`${h}/vektor.html`, new Response('1.0.0'));
+      await (await caches.open(names[1])).put(`${h}/b/vektor.html`, new Response('1.0.0'));
+    }, legacy, host);
     const next = path.join(root, '..', `${path.basename(root)}-next`);
     await writeNextBuild(next);
     try {
@@ -761,7 +772,7 @@ test('an update uploaded worker first: the visitor in between stays on the old v
       await upload(next, root, ['service-worker.js']);
       await page.reload();
       assert.equal(await lookForUpdate(page), 'redundant');
-      assert.deepEqual(await cacheNames(page), [first]);
+      assert.deepEqual((await cacheNames(page)).sort(), [first, ...legacy].sort());
       await page.setOfflineMode(true);
       await page.reload();
       await waitForPrompt(page, 1);
@@ -778,9 +789,10 @@ test('an update uploaded worker first: the visitor in between stays on the old v
       await page.click('#update-load');
       await waitFor(page, 'the next build\'s page', () => document.querySelector('footer').innerText.includes('the next build'));
       await waitForPrompt(page, 1);
+      // Only the caches of this copy's earlier versions are gone.
       const names = await cacheNames(page);
-      assert.equal(names.length, 1);
-      assert.notEqual(names[0], first);
+      assert.ok(!names.includes(first));
+      assert.deepEqual(names.map((name) => name.replace(/ [0-9a-f]{16}$/, ' (new)')).sort(), [`vektor ${host}/ (new)`, legacy[1]]);
       await page.setOfflineMode(true);
       await page.reload();
       await waitForPrompt(page, 1);
@@ -860,9 +872,9 @@ test('axe finds no violation at the start, mid-dialogue, after the result and af
       // Colour no longer tells typed input and standard error from output.
       const looks = await page.evaluate(() => ['#transcript .typed', '#transcript .error', '#transcript'].map((selector) => {
         const style = getComputedStyle(document.querySelector(selector));
-        return `${style.textDecorationLine} ${style.fontStyle} ${style.borderTopStyle}`;
+        return `${style.textDecorationLine} ${style.textDecorationStyle} ${style.fontStyle}`;
       }));
-      assert.deepEqual(looks, ['underline normal none', 'none italic solid', 'none normal none']);
+      assert.deepEqual(looks, ['underline solid normal', 'underline wavy italic', 'none solid normal']);
       await screenshot(page, 'desktop-1280x800-bad-component-forced-colours.png');
     }
     assertClean(page);
