@@ -64,8 +64,9 @@ function page() {
 }
 
 const contents = new Map();
+let pageBytes = null;
 for (const name of files) {
-  if (name !== SERVICE_WORKER) contents.set(name, PAGES.includes(name) ? page() : source(name));
+  if (name !== SERVICE_WORKER) contents.set(name, PAGES.includes(name) ? (pageBytes ??= page()) : source(name));
 }
 if (files.includes(SERVICE_WORKER)) {
   const template = source(SERVICE_WORKER).toString('utf8');
