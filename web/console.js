@@ -12,24 +12,32 @@
   const transcript = document.getElementById('transcript');
   const field = document.getElementById('line');
   const typedAhead = document.getElementById('typed-ahead');
+  const typedAheadRest = document.getElementById('typed-ahead-rest');
   const endMessage = document.getElementById('end-message');
   const endActions = document.getElementById('end-actions');
   const againButton = document.getElementById('again');
   const copyButton = document.getElementById('copy');
   const copyStatus = document.getElementById('copy-status');
+  const updateMessage = document.getElementById('update-message');
+  const updateButton = document.getElementById('update-load');
   const encoder = new TextEncoder();
   const LINE_END = /\r\n|\r|\n/;
   const UNNAMED_LINE = 'Строка ввода';
+  const TYPED_AHEAD_SHOWN = 13;  // as many lines as the program reads at most
 
   // The console of one run. The module calls read(capacity), which resolves
   // to the next bytes of input (none at its end), write(stream, bytes) and
   // exit(code).
   class Run {
     constructor() {
-      this.lines = [];      // handed over, not yet read: {text, bytes}, or null for the end of input
+      this.lines = [];      // handed over: {text, withLineEnd}, or null for the end of input
+      this.next = 0;        // the first of them that no read has taken
       this.rest = null;     // the bytes of the line being read that no read has taken yet
       this.ended = false;   // the input is at its end
       this.waiting = null;  // the read that waits: {capacity, resolve}
+      this.prompted = false;     // the program has waited for a line
+      this.lastLine = '';        // the line read last, without its end
+      this.errorText = '';       // what standard error has shown
       this.streams = new Map();  // for each output stream: {decoder, carriageReturn}
       this.errorBlock = null;    // the element that standard error is writing into
     }
@@ -58,12 +66,17 @@
 
     exit(code) {
       if (current === this) current = null;
-      showEnd(code);
+      // What the program has not read is dropped, as a terminal drops it.
+      this.lines = [];
+      this.next = 0;
+      showEnd(code, this.errorText === '' ? '' : failureCause(this.errorText, this.lastLine));
     }
 
-    // The user hands over a line, with its line end or, by Ctrl+D, without.
-    handOver(text, withLineEnd) {
-      this.lines.push({ text: withLineEnd ? `${text}\n` : text, bytes: encoder.encode(withLineEnd ? `${text}\r\n` : text) });
+    // The user hands over lines, each with its line end or, by Ctrl+D, one
+    // without. A line is encoded only when it is read: a paste of many
+    // lines costs little more than their count.
+    handOver(texts, withLineEnd = true) {
+      for (const text of texts) this.lines.push({ text, withLineEnd });
       this.offer();
     }
 
@@ -72,8 +85,8 @@
       this.offer();
     }
 
-    // A read that waits takes the line just handed over, and answer() lists
-    // the lines still ahead; with no read waiting, the line joins them.
+    // A read that waits takes the first line handed over, and answer() lists
+    // the lines still ahead; with no read waiting, the lines join them.
     offer() {
       if (!this.answer()) this.showTypedAhead();
     }
@@ -81,19 +94,18 @@
     // Gives the waiting read its bytes, if there are any to give.
     answer() {
       if (this.waiting === null) return false;
-      if (this.rest === null) {
-        if (this.lines.length > 0) {
-          const line = this.lines.shift();
-          if (line === null) {
-            this.ended = true;
-          } else {
-            this.show(line.text, 'typed');
-            this.rest = line.bytes;
-          }
-          this.showTypedAhead();
+      if (this.rest === null && this.next < this.lines.length) {
+        const line = this.lines[this.next++];
+        if (line === null) {
+          this.ended = true;
+        } else {
+          this.show(line.withLineEnd ? `${line.text}\n` : line.text, 'typed');
+          this.lastLine = line.text;
+          this.rest = encoder.encode(line.withLineEnd ? `${line.text}\r\n` : line.text);
         }
-        if (this.rest === null && !this.ended) return false;
+        this.showTypedAhead();
       }
+      if (this.rest === null && !this.ended) return false;
       const { capacity, resolve } = this.waiting;
       this.waiting = null;
       let bytes = new Uint8Array(0);
@@ -105,27 +117,34 @@
       return true;
     }
 
-    // The program waits for a line, after its prompt.
+    // The program waits for a line, after its prompt. At the first prompt
+    // the field takes the focus, unless the user has put it elsewhere.
     awaitLine() {
       loading.hidden = true;
       const text = transcript.textContent;
       const prompt = text.slice(text.lastIndexOf('\n') + 1).trim();
       field.setAttribute('aria-label', prompt === '' ? UNNAMED_LINE : prompt);
+      if (!this.prompted) focusUnclaimed();
+      this.prompted = true;
       keepInView(field);
     }
 
     // Adds text with "\n" line ends to the transcript: the program's output,
-    // or with `kind` 'error' its standard error, or 'typed' a line as it is
-    // read.
+    // or with `kind` 'error' its standard error, which is in English, or
+    // 'typed' a line as it is read.
     show(text, kind) {
       if (text === '') return;
       if (kind === 'error') {
         if (this.errorBlock === null) {
+          const block = document.createElement('span');
+          block.className = 'error';
           this.errorBlock = document.createElement('span');
-          this.errorBlock.className = 'error';
-          transcript.append(this.errorBlock);
+          this.errorBlock.lang = 'en';
+          block.append(this.errorBlock);
+          transcript.append(block);
         }
         this.errorBlock.append(text);
+        this.errorText += text;
       } else {
         this.errorBlock = null;
         if (kind === 'typed') {
@@ -140,14 +159,39 @@
       keepInView(field);
     }
 
+    // Lists the first of the lines that wait to be read, and says how many
+    // more there are: drawing them costs the same for any number.
     showTypedAhead() {
-      typedAhead.replaceChildren(...this.lines.map((line) => {
+      const count = this.lines.length - this.next;
+      const shown = this.lines.slice(this.next, this.next + TYPED_AHEAD_SHOWN);
+      typedAhead.replaceChildren(...shown.map((line) => {
         const item = document.createElement('li');
-        item.textContent = line === null ? 'Конец ввода' : line.text.replace(/\n$/, '');
+        item.textContent = line === null ? 'Конец ввода' : line.text;
         return item;
       }));
-      typedAhead.hidden = this.lines.length === 0;
+      typedAhead.hidden = count === 0;
+      typedAheadRest.textContent = count > shown.length ? `и ещё ${lineCount(count - shown.length)}` : '';
+      typedAheadRest.hidden = count <= shown.length;
     }
+  }
+
+  // "1 строка", "3 строки", "5 строк", with the digits grouped as in Russian.
+  function lineCount(n) {
+    const ones = n % 10;
+    const tens = n % 100;
+    let word = 'строк';
+    if (ones === 1 && tens !== 11) word = 'строка';
+    else if (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14)) word = 'строки';
+    return `${n.toLocaleString('ru-RU')} ${word}`;
+  }
+
+  // What went wrong, said in Russian beside the program's own report, which
+  // is in English: a line that is not an integer, the one failure that the
+  // dialogue meets, is told by the report's message, its second line.
+  function failureCause(report, lastLine) {
+    if (!/^Invalid numeric input\.$/m.test(report)) return 'Программа остановлена ошибкой; её сообщение выше, на английском.';
+    const line = lastLine.length > 40 ? `${lastLine.slice(0, 40)}…` : lastLine;
+    return `Ошибка ввода: строка «${line}» — не целое число.`;
   }
 
   let current = null;  // the run in progress
@@ -164,6 +208,16 @@
     toKeepInView = element;
   }
 
+  // The field takes the focus where nothing holds it, as the page draws its
+  // next frame (focusing lays the page out, which the frame does anyway).
+  // The page's own autofocus cannot do it: the field is hidden until this
+  // script has run, and a slow page may show itself before that.
+  function focusUnclaimed() {
+    requestAnimationFrame(() => {
+      if (document.activeElement === null || document.activeElement === document.body) field.focus();
+    });
+  }
+
   // Text inserted with line ends, from a paste, a drop or a soft keyboard,
   // hands over one line for each line end; the rest stays in the field.
   function insertLines(text) {
@@ -173,7 +227,7 @@
     const after = value.slice(end);
     const lines = (value.slice(0, start) + text + after).split(LINE_END);
     const tail = lines.pop();
-    for (const line of lines) current.handOver(line, true);
+    current.handOver(lines);
     field.value = tail;
     const caret = tail.length - after.length;
     field.setSelectionRange(caret, caret);
@@ -190,14 +244,25 @@
     insertLines(text);
   });
 
+  // An Enter held down repeats as a terminal's does, but only a press that
+  // began in the field counts: the one that pressed «Запустить снова» goes
+  // on repeating into the field of the new run. The key may come up
+  // anywhere: the focus leaves the field at the end of a run.
+  let enterPressedHere = false;
+  document.addEventListener('keyup', (event) => {
+    if (event.key === 'Enter') enterPressedHere = false;
+  });
+
   field.addEventListener('keydown', (event) => {
     // An input method's Enter commits its composition and hands nothing over.
     if (current === null || event.isComposing || event.keyCode === 229) return;
     if (event.key === 'Enter') {
       event.preventDefault();
+      if (event.repeat && !enterPressedHere) return;
+      enterPressedHere = true;
       const text = field.value;
       field.value = '';
-      current.handOver(text, true);
+      current.handOver([text]);
     } else if (event.code === 'KeyD' && event.ctrlKey && !event.altKey && !event.metaKey && !event.shiftKey) {
       event.preventDefault();
       const text = field.value;
@@ -205,20 +270,29 @@
       if (text === '') {
         current.endInput();
       } else {
-        current.handOver(text, false);
+        current.handOver([text], false);
       }
     }
   });
 
-  function showEnd(code) {
+  // `cause`, on a failure, says in Russian what went wrong; it stands below
+  // the outcome, outside the transcript, which stays what the program wrote.
+  function showEnd(code, cause) {
     field.hidden = true;
     typedAhead.hidden = true;
+    typedAheadRest.hidden = true;
     const outcome = code === 0 ? 'Программа завершилась успешно' : 'Программа завершилась с ошибкой';
     endMessage.textContent = `${outcome}. Код завершения: ${code}.`;
+    if (cause !== '') {
+      const line = document.createElement('span');
+      line.className = 'cause';
+      line.textContent = cause;
+      endMessage.append(document.createElement('br'), line);
+    }
     endActions.hidden = false;
-    // The focus leaves the field for the message, which no key acts on: an
-    // Enter held or pressed twice after the last line changes nothing, and
-    // Tab goes on to the buttons.
+    // The focus leaves the field for the message, which a screen reader
+    // then reads, and which no key acts on: an Enter held or pressed twice
+    // after the last line changes nothing, and Tab goes on to the buttons.
     endMessage.focus();
     keepInView(endActions);
   }
@@ -294,6 +368,7 @@
     field.hidden = false;
     field.setAttribute('aria-label', UNNAMED_LINE);
     current = new Run();
+    focusUnclaimed();
     return current;
   }
 
@@ -325,7 +400,48 @@
 
   // The page keeps itself for the next visit, also with no network.
   if ('serviceWorker' in navigator) {
-    addEventListener('load', () => navigator.serviceWorker.register('service-worker.js').catch(() => {}));
+    addEventListener('load', () => navigator.serviceWorker.register('service-worker.js').then(offerUpdates, () => {}));
+  }
+
+  // A new version of the site waits until its worker holds every file of
+  // it; then this page says so and offers a button that loads it. The page
+  // stays what it is until then, and a run in progress is not cut short.
+  function offerUpdates(registration) {
+    const workers = navigator.serviceWorker;
+    // A worker that takes over a page it did not control brings no new
+    // version: the first visit's, which has just kept the site.
+    let controlled = workers.controller !== null;
+    let loadAsked = false;
+    const offer = () => {
+      updateMessage.textContent = 'Готова новая версия программы.';
+      updateButton.hidden = false;
+    };
+    const offerWaiting = () => {
+      if (registration.waiting !== null && workers.controller !== null) offer();
+    };
+    offerWaiting();
+    registration.addEventListener('updatefound', () => {
+      const worker = registration.installing;
+      worker?.addEventListener('statechange', () => {
+        if (worker.state === 'installed') offerWaiting();
+      });
+    });
+    workers.addEventListener('controllerchange', () => {
+      if (loadAsked) {
+        location.reload();
+      } else if (controlled) {
+        offer();  // another page of the site has loaded the new version
+      }
+      controlled = true;
+    });
+    updateButton.addEventListener('click', () => {
+      loadAsked = true;
+      if (registration.waiting !== null) {
+        registration.waiting.postMessage('activate');
+      } else {
+        location.reload();
+      }
+    });
   }
 
   // A soft keyboard that opens or closes resizes the visible part of the page.

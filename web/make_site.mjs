@@ -3,10 +3,14 @@
 // PAGE is the page's template. Each element of it marked `data-inline` is
 // replaced by the file that it names, found in SOURCE_DIR or else in
 // MODULE_DIR: a style sheet or a script by its text, the module by its
-// bytes written as characters (moduleText). The other FILEs come from
-// SOURCE_DIR, the service worker's with the list of the files and a cache
-// name made from their contents. SITE_DIR is emptied first, so that it holds exactly the FILEs,
-// each with its gzip.
+// bytes written as characters (moduleText). The page is written as
+// vektor.html, and as index.html where that is listed, for the hosts that
+// serve a folder's own address by its index. The other FILEs come from
+// SOURCE_DIR, the service worker's with its version, a name made from the
+// contents of every file, and the hash of each file that it keeps (all but
+// itself and the index, which it answers with the page). SITE_DIR is
+// emptied first, so that it holds exactly the FILEs, each with its gzip.
+// The same sources give the same bytes.
 import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -14,6 +18,7 @@ import { constants, gzipSync } from 'node:zlib';
 
 const [pageTemplate, sourceDir, moduleDir, siteDir, ...files] = process.argv.slice(2);
 const SERVICE_WORKER = 'service-worker.js';
+const PAGES = ['vektor.html', 'index.html'];
 
 function source(name) {
   const own = path.join(sourceDir, name);
@@ -59,16 +64,21 @@ function page() {
 }
 
 const contents = new Map();
+let pageBytes = null;
 for (const name of files) {
-  if (name !== SERVICE_WORKER) contents.set(name, name === 'vektor.html' ? page() : source(name));
+  if (name !== SERVICE_WORKER) contents.set(name, PAGES.includes(name) ? (pageBytes ??= page()) : source(name));
 }
 if (files.includes(SERVICE_WORKER)) {
   const template = source(SERVICE_WORKER).toString('utf8');
   const hash = createHash('sha256').update(template);
-  for (const [name, bytes] of contents) hash.update(`${name}\0${bytes.length}\0`).update(bytes);
+  const kept = {};
+  for (const [name, bytes] of contents) {
+    hash.update(`${name}\0${bytes.length}\0`).update(bytes);
+    if (name !== 'index.html') kept[name] = `sha256-${createHash('sha256').update(bytes).digest('base64')}`;
+  }
   const worker = template
-    .replace('@CONTENT_HASH@', hash.digest('hex').slice(0, 16))
-    .replace("['@FILES@']", JSON.stringify([...contents.keys()]));
+    .replace('@VERSION@', hash.digest('hex').slice(0, 16))
+    .replace("{ '@FILES@': '' }", JSON.stringify(kept));
   if (/@[A-Z_]+@/.test(worker)) throw new Error(`${SERVICE_WORKER}: a placeholder was not replaced`);
   contents.set(SERVICE_WORKER, Buffer.from(worker));
 }

@@ -1,25 +1,72 @@
 // Keeps the site in a cache of its own on the first visit, so that the page
-// reloads and runs with no network. The cache is named from the contents of
-// the files: a new build brings a new worker with a new cache, which takes
-// over at once and drops the caches of the builds before it.
+// reloads and runs with no network. Each version of the site has a worker
+// of its own, which lists the version's files with the hash of each: it
+// installs only once it has fetched every one of them as that version
+// wrote it, so that a site still half uploaded (this worker new, the page
+// old) is tried again at a later visit. A new version waits until the page
+// asks for it, or until no page of the old one is open.
+//
+// Several copies of the site can share an origin, each in a folder of its
+// own: a copy's caches are named by its worker's scope, and it deletes only
+// its own.
 'use strict';
-const CACHE = 'vektor-@CONTENT_HASH@';
-const FILES = ['@FILES@'];
+const VERSION = '@VERSION@';
+const FILES = { '@FILES@': '' };  // each file of the version, with its hash as `integrity` has it
+const PAGE = 'vektor.html';
+const SCOPE = self.registration.scope;
+const OWN = `vektor ${SCOPE} `;  // where the names of this copy's caches begin
+const CACHE = OWN + VERSION;
+
+// The folder itself and its index are the page, as a static host serves it.
+function isPage(url) {
+  const address = new URL(url);
+  address.search = '';
+  address.hash = '';
+  return [SCOPE, `${SCOPE}index.html`, `${SCOPE}${PAGE}`].includes(address.href);
+}
+
+// The address by which a visitor has just loaded the page, whose copy the
+// browser's own cache then holds: a first visit fetches the page once.
+async function pageAddress() {
+  const windows = await self.clients.matchAll({ type: 'window', includeUncontrolled: true });
+  return windows.map((client) => client.url).find(isPage) ?? PAGE;
+}
 
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
+    const page = await pageAddress();
+    // Revalidated with the server, whose copy must be the one hashed here.
+    const responses = await Promise.all(Object.entries(FILES).map(([name, integrity]) =>
+      fetch(name === PAGE ? page : name, { cache: 'no-cache', integrity })));
     const cache = await caches.open(CACHE);
-    // Revalidated with the server: a copy of an older build that the HTTP
-    // cache still holds must not be taken into the new cache.
-    await cache.addAll(FILES.map((file) => new Request(file, { cache: 'no-cache' })));
-    await self.skipWaiting();
+    try {
+      await Promise.all(Object.keys(FILES).map((name, i) => cache.put(name, responses[i])));
+    } catch (error) {
+      await caches.delete(CACHE);
+      throw error;
+    }
   })());
 });
+
+self.addEventListener('message', (event) => {
+  if (event.data === 'activate') self.skipWaiting();
+});
+
+// A cache of an earlier version of this copy: named by this scope, or, as
+// version 1.0.0 named its caches, "vektor-" and a hash, holding only files
+// of this folder.
+async function isOwnEarlier(name) {
+  if (name === CACHE) return false;
+  if (name.startsWith(OWN)) return true;
+  if (!/^vektor-[0-9a-f]{16}$/.test(name)) return false;
+  const requests = await (await caches.open(name)).keys();
+  return requests.length > 0 && requests.every((r) => r.url.startsWith(SCOPE) && !r.url.slice(SCOPE.length).includes('/'));
+}
 
 self.addEventListener('activate', (event) => {
   event.waitUntil((async () => {
     for (const name of await caches.keys()) {
-      if (name.startsWith('vektor-') && name !== CACHE) await caches.delete(name);
+      if (await isOwnEarlier(name)) await caches.delete(name);
     }
     await self.clients.claim();
   })());
@@ -29,15 +76,16 @@ self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') return;
   event.respondWith((async () => {
     const cache = await caches.open(CACHE);
-    const cached = await cache.match(event.request, { ignoreSearch: true });
+    const page = event.request.mode === 'navigate' && isPage(event.request.url);
+    const cached = await cache.match(page ? PAGE : event.request, { ignoreSearch: true });
     if (cached !== undefined) return cached;
     try {
       return await fetch(event.request);
     } catch (error) {
-      // With no network, a visit to the site's folder itself gets the page.
-      const page = event.request.mode === 'navigate' ? await cache.match('vektor.html') : undefined;
-      if (page === undefined) throw error;
-      return page;
+      // With no network, a visit to any address of the folder gets the page.
+      const fallback = event.request.mode === 'navigate' ? await cache.match(PAGE) : undefined;
+      if (fallback === undefined) throw error;
+      return fallback;
     }
   })());
 });

@@ -1,14 +1,17 @@
 // The installed web program: `cmake --install` of a web build into a scratch
 // prefix puts exactly the site's files, each with its gzip, into
 // share/vektor/web, and the launcher that node runs from bin, wherever the
-// prefix is and whatever the working directory:
+// prefix is and whatever the working directory. The site is written the
+// same from the same sources:
 //   VEKTOR_WEB_BUILD=build-web node --test tests/web/install_test.mjs
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
 import { gunzipSync } from 'node:zlib';
 import { answers, dialogue } from './transcript.mjs';
 
@@ -19,11 +22,28 @@ after(() => rmSync(prefix, { recursive: true, force: true }));
 
 test('the site holds exactly the files to serve, each beside its gzip', () => {
   const site = path.join(prefix, 'share', 'vektor', 'web');
-  const served = ['icon.svg', 'service-worker.js', 'vektor.html', 'vektor.webmanifest'];
+  const served = ['icon.svg', 'index.html', 'service-worker.js', 'vektor.html', 'vektor.webmanifest'];
   assert.deepEqual(readdirSync(site).sort(), served.flatMap((name) => [name, `${name}.gz`]));
   for (const name of served) {
     assert.deepEqual(gunzipSync(readFileSync(path.join(site, `${name}.gz`))), readFileSync(path.join(site, name)), name);
   }
+});
+
+test('the site is written again byte for byte, and its worker holds the hash of each file it keeps', () => {
+  const site = path.join(build, 'site');
+  const names = readdirSync(site).filter((name) => !name.endsWith('.gz'));
+  const again = path.join(prefix, 'again');
+  const source = fileURLToPath(new URL('../../web', import.meta.url));
+  execFileSync(process.execPath, [path.join(source, 'make_site.mjs'), path.join(build, 'web', 'vektor.html'), source, build, again,
+    'vektor.html', 'index.html', 'service-worker.js', 'vektor.webmanifest', 'icon.svg']);
+  assert.deepEqual(readdirSync(again).sort(), readdirSync(site).sort());
+  for (const name of readdirSync(site)) assert.ok(readFileSync(path.join(again, name)).equals(readFileSync(path.join(site, name))), name);
+
+  const worker = readFileSync(path.join(site, 'service-worker.js'), 'utf8');
+  const files = JSON.parse(/^const FILES = (\{.*\});/m.exec(worker)[1]);
+  const sha256 = (name) => `sha256-${createHash('sha256').update(readFileSync(path.join(site, name))).digest('base64')}`;
+  assert.deepEqual(files, Object.fromEntries(names.filter((n) => !['index.html', 'service-worker.js'].includes(n)).map((n) => [n, sha256(n)])));
+  assert.ok(readFileSync(path.join(site, 'index.html')).equals(readFileSync(path.join(site, 'vektor.html'))), 'the index is the page');
 });
 
 test('node runs the installed launcher: the canonical dialogue, and a bad component', () => {

@@ -1,8 +1,10 @@
 // The page in headless Chromium, driven as its users drive it (keyboards,
 // soft keyboards, the clipboard, an input method, a screen reader's view,
-// a slow network and none) and read back from what it shows. Every step
-// waits for what the page shows; screenshots of each device after its
-// dialogue, in the light and the dark scheme, stay in the build:
+// a slow network and none, pastes of any size) and read back from what it
+// shows, and the site as hosts serve it and update it. Every step waits for
+// what the page shows, and a wait that times out says what the page showed
+// then; screenshots of each device after its dialogue, in the light and the
+// dark scheme, stay in the build:
 //   VEKTOR_WEB_BUILD=build-web node --test tests/web/page_test.mjs
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -13,13 +15,15 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
+import { AxePuppeteer } from '@axe-core/puppeteer';
+import lighthouse from 'lighthouse';
 import puppeteer, { KnownDevices, PredefinedNetworkConditions } from 'puppeteer-core';
 import { createSiteServer } from '../../web/serve.mjs';
 import { answers, dialogue } from './transcript.mjs';
 
 const build = path.resolve(process.env.VEKTOR_WEB_BUILD ?? 'build-web');
 const site = path.join(build, 'site');
-const SITE_FILES = ['vektor.html', 'service-worker.js', 'vektor.webmanifest', 'icon.svg'];
+const SITE_FILES = ['vektor.html', 'index.html', 'service-worker.js', 'vektor.webmanifest', 'icon.svg'];
 const TIMEOUT = 60000;  // a bound for a state that does not come, not a pace
 
 // The browser: VEKTOR_CHROMIUM, else the first chromium on PATH.
@@ -44,6 +48,9 @@ const DESKTOP = DEVICES[0];
 
 const CANONICAL = dialogue({ echo: true }).trimEnd().split('\n');
 const REPORT = [/^Exception EInOutError in module vektor\.wasm at [0-9A-F]{8}\.$/, /^Invalid numeric input\.$/];
+const SUCCESS = 'Программа завершилась успешно. Код завершения: 0.';
+const FAILURE = 'Программа завершилась с ошибкой. Код завершения: 1.';
+const notAnInteger = (line) => `${FAILURE}\nОшибка ввода: строка «${line}» — не целое число.`;
 
 let browser;
 let server;
@@ -109,13 +116,71 @@ async function screenLines(page) {
   return text.replace(/\s+$/, '').split('\n');
 }
 
+// What the page shows, for a wait that timed out: the transcript, the
+// field, the lines typed ahead, the messages and where the focus is.
+async function shown(page) {
+  try {
+    return await page.evaluate(() => {
+      const text = (id) => {
+        const element = document.getElementById(id);
+        return element.checkVisibility() ? JSON.stringify(element.innerText) : 'hidden';
+      };
+      const field = document.getElementById('line');
+      const focus = document.activeElement;
+      return [
+        `  transcript: ${text('transcript')}`,
+        `  field: ${field.hidden ? 'hidden' : JSON.stringify(field.value)}, named ${JSON.stringify(field.getAttribute('aria-label'))}`,
+        `  typed ahead: ${text('typed-ahead')}, ${text('typed-ahead-rest')}`,
+        `  loading: ${text('loading')}; end: ${text('end-message')}; update: ${text('update')}`,
+        `  focus: ${focus === null ? 'none' : `${focus.tagName}${focus.id ? `#${focus.id}` : ''}`}`,
+        `  footer: ${JSON.stringify(document.querySelector('footer')?.innerText ?? null)}`,
+      ].join('\n');
+    });
+  } catch (error) {
+    return `  (the page could not be read: ${error.message})`;
+  }
+}
+
+// Waits until `predicate(...args)` holds in the page; a wait that times out
+// says what it waited for and what the page showed then.
+async function waitFor(page, what, predicate, ...args) {
+  try {
+    return await page.waitForFunction(predicate, {}, ...args);
+  } catch (error) {
+    throw new Error(`${error.message}, waiting for ${what}; the page showed:\n${await shown(page)}`, { cause: error });
+  }
+}
+
+async function waitForSelector(page, selector, options = {}) {
+  try {
+    return await page.waitForSelector(selector, options);
+  } catch (error) {
+    throw new Error(`${error.message}, waiting for ${selector}; the page showed:\n${await shown(page)}`, { cause: error });
+  }
+}
+
 // Waits until the transcript ends with `text` (blanks at the end aside).
 async function waitForScreen(page, text) {
-  await page.waitForFunction((s) => document.getElementById('transcript').innerText.trimEnd().endsWith(s), {}, text);
+  await waitFor(page, `the transcript to end with ${JSON.stringify(text)}`,
+    (s) => document.getElementById('transcript').innerText.trimEnd().endsWith(s), text);
 }
 
 async function waitForPrompt(page, n) {
   await waitForScreen(page, `${n} - я компонента:`);
+}
+
+// The element that has the focus: its id, else its tag.
+const focused = (page) => page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName);
+
+// The field takes the focus as the page draws its frame.
+async function waitForFocus(page) {
+  await waitFor(page, 'the focus in the field', () => document.activeElement?.id === 'line');
+}
+
+async function chord(page, key) {
+  await page.keyboard.down('Control');
+  await page.keyboard.press(key);
+  await page.keyboard.up('Control');
 }
 
 // Types a line and Enter: on a desktop key by key, on a phone as a soft
@@ -130,7 +195,7 @@ async function enterLine(page, text) {
 }
 
 async function endMessage(page) {
-  const message = await page.waitForSelector('#end-message:not(:empty)');
+  const message = await waitForSelector(page, '#end-message:not(:empty)');
   return message.evaluate((e) => e.innerText);
 }
 
@@ -145,10 +210,10 @@ async function activate(page, selector) {
 // Waits until the element is inside the part of the page that is shown,
 // where the page scrolls it as it draws its next frame.
 async function waitInView(page, selector) {
-  await page.waitForFunction((s) => {
+  await waitFor(page, `${selector} in view`, (s) => {
     const box = document.querySelector(s).getBoundingClientRect();
     return box.height > 0 && box.top >= 0 && box.bottom <= visualViewport.height;
-  }, {}, selector);
+  }, selector);
 }
 
 // A finger down near the top of the screen, moved down over most of it.
@@ -169,8 +234,18 @@ async function runCanonicalDialogue(page) {
   await waitForScreen(page, 'Скалярное произведение X и Y = 89');
   assert.equal(await page.$eval('#end-message', (e) => e.innerText), '', 'the run waits for the final Enter');
   await enterLine(page, '');
-  assert.equal(await endMessage(page), 'Программа завершилась успешно. Код завершения: 0.');
+  assert.equal(await endMessage(page), SUCCESS);
   assert.deepEqual(await screenLines(page), CANONICAL);
+}
+
+// The lines of the screen that the transcript takes: as many as it has
+// lines where none of them wraps.
+async function screenRows(page) {
+  return page.$eval('#transcript', (transcript) => {
+    const range = document.createRange();
+    range.selectNodeContents(transcript);
+    return new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.bottom))).size;
+  });
 }
 
 // Nothing scrolls sideways, and the failure report wraps inside the screen.
@@ -192,13 +267,14 @@ async function screenshot(page, name) {
 }
 
 for (const device of DEVICES) {
-  test(`${device.name}: the canonical dialogue, then a bad component`, async () => {
+  test(`${device.name}: the canonical dialogue, each line whole, then a bad component`, async () => {
     responses = [];
     const page = await openPage(device);
     if (device.phone) await page.tap('#line');
     await runCanonicalDialogue(page);
     await waitInView(page, '#again');
     await assertFitsWidth(page);
+    assert.equal(await screenRows(page), CANONICAL.length, 'a line of the dialogue wraps');
     await screenshot(page, `${device.name}-dialogue-light.png`);
     if (device.phone) {
       // A finger swipes back to the top of the dialogue.
@@ -213,7 +289,7 @@ for (const device of DEVICES) {
     await enterLine(page, '1');
     await waitForPrompt(page, 2);
     await enterLine(page, 'abc');
-    assert.equal(await endMessage(page), 'Программа завершилась с ошибкой. Код завершения: 1.');
+    assert.equal(await endMessage(page), notAnInteger('abc'));
     const lines = await screenLines(page);
     assert.deepEqual(lines.slice(0, 4), ['Вектор Х', 'Введите координаты вектора.', '1 - я компонента: 1', '2 - я компонента: abc']);
     assert.equal(lines.length, 6);
@@ -294,23 +370,21 @@ test('Ctrl+V pastes, also several lines at once; Ctrl+C copies', async () => {
   const page = await openPage(DESKTOP);
   await page.browserContext().overridePermissions(origin, ['clipboard-read', 'clipboard-sanitized-write']);
   await waitForPrompt(page, 1);
-  const chord = async (key) => {
-    await page.keyboard.down('Control');
-    await page.keyboard.press(key);
-    await page.keyboard.up('Control');
-  };
+  // The keys go to the field only if it has the focus: it had none at
+  // times on a busy machine, when the page was drawn before its script ran.
+  assert.equal(await focused(page), 'line');
   await page.evaluate(() => navigator.clipboard.writeText('42'));
-  await chord('KeyV');
+  await chord(page, 'KeyV');
   await page.keyboard.press('Enter');
   await waitForPrompt(page, 2);
   // Lines end in CR LF, LF or CR; what follows the last stays in the field.
   await page.evaluate(() => navigator.clipboard.writeText('-7\r\n$1F\n0x1F\rx1'));
-  await chord('KeyV');
+  await chord(page, 'KeyV');
   await waitForPrompt(page, 5);
   assert.equal(await page.$eval('#line', (e) => e.value), 'x1');
   await page.keyboard.type('F');
-  await chord('KeyA');
-  await chord('KeyC');
+  await chord(page, 'KeyA');
+  await chord(page, 'KeyC');
   assert.equal(await page.evaluate(() => navigator.clipboard.readText()), 'x1F');
   await page.keyboard.press('Enter');
   await waitForPrompt(page, 6);
@@ -389,16 +463,20 @@ test('a screen reader finds the prompt as the input\'s name, the dialogue, the r
   await page.keyboard.press('Enter');
   await endMessage(page);
   nodes = await accessibleNodes(page);
-  const status = nodes.find((n) => n.role === 'status' && /Код завершения/.test(n.text));
-  assert.equal(status?.text, 'Программа завершилась с ошибкой. Код завершения: 1.');
-  assert.equal(status?.focused, true);
-  // Standard error is named as such before its text.
+  // The end is read once, as the focus comes to it: it is no live region.
+  const end = nodes.find((n) => n.focused);
+  assert.equal(end?.text, notAnInteger('x').replace('\n', ''));
+  assert.deepEqual(nodes.filter((n) => ['status', 'log'].includes(n.role) && /Код завершения/.test(n.text)), []);
+  // Standard error is named as such, in Russian, before its text, which is
+  // English.
   assert.match(nodes.find((n) => n.role === 'log')?.text, /: x\nСообщение об ошибке:Exception EInOutError in module vektor\.wasm/);
+  assert.deepEqual(await page.$$eval('#transcript .error', (blocks) => blocks.map((b) => [b.lang, b.firstElementChild?.lang])),
+    [['', 'en']]);
   assertClean(page);
   await close(page);
 });
 
-test('Enter after the last line keeps the result; the keyboard alone runs again and copies', async () => {
+test('Enter after the last line keeps the result; the keyboard alone runs again, with Enter held, and copies', async () => {
   const page = await openPage(DESKTOP);
   await page.browserContext().overridePermissions(origin, ['clipboard-read', 'clipboard-sanitized-write']);
   await waitForPrompt(page, 1);
@@ -410,20 +488,25 @@ test('Enter after the last line keeps the result; the keyboard alone runs again 
   await page.keyboard.down('Enter');
   await page.keyboard.down('Enter');
   await page.keyboard.up('Enter');
-  assert.equal(await endMessage(page), 'Программа завершилась успешно. Код завершения: 0.');
+  assert.equal(await endMessage(page), SUCCESS);
   // Tab reaches the buttons; the keys before it have all been handled.
   await page.keyboard.press('Tab');
   assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Запустить снова');
   assert.deepEqual(await screenLines(page), CANONICAL);
   await page.keyboard.press('Tab');
   await page.keyboard.press('Enter');
-  await page.waitForSelector('#copy-status:not(:empty)');
+  await waitForSelector(page, '#copy-status:not(:empty)');
   assert.equal((await page.evaluate(() => navigator.clipboard.readText())).trimEnd(), CANONICAL.join('\n'));
 
+  // Enter held down on «Запустить снова» starts one run, and hands it no
+  // line as it goes on repeating.
   await page.keyboard.down('Shift');
   await page.keyboard.press('Tab');
   await page.keyboard.up('Shift');
-  await page.keyboard.press('Space');
+  await page.keyboard.down('Enter');
+  await page.keyboard.down('Enter');
+  await page.keyboard.down('Enter');
+  await page.keyboard.up('Enter');
   await waitForPrompt(page, 1);
   await page.keyboard.type('5');
   await page.keyboard.press('Enter');
@@ -433,11 +516,12 @@ test('Enter after the last line keeps the result; the keyboard alone runs again 
   await close(page);
 });
 
-// Serves the page in two parts: all before the module, and the rest only
+// Serves the page in two parts: all before `marker`, and the rest only
 // once `release` is called, as a slow network would deliver it.
-async function withHeldModule(body) {
+async function withHeldPage(marker, body) {
   const html = await readFile(path.join(site, 'vektor.html'), 'utf8');
-  const cut = html.indexOf('<script type="application/wasm"');
+  const cut = html.indexOf(marker);
+  assert.ok(cut > 0, marker);
   let release;
   const released = new Promise((resolve) => { release = resolve; });
   const files = createSiteServer(site);
@@ -459,13 +543,34 @@ async function withHeldModule(body) {
     held.close();
   }
 }
+const withHeldModule = (body) => withHeldPage('<script type="application/wasm"', body);
+
+// Once the page's first part has been drawn: two frames after its console
+// is there.
+async function drawnSoFar(page) {
+  await waitFor(page, 'the page\'s first part', () => document.getElementById('screen') !== null);
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+}
+
+test('the field has the focus at the first prompt, however slowly the page arrives', async () => {
+  // The page drawn up to its console, and its script held back.
+  await withHeldPage('<script>', async (url, release) => {
+    const page = await openPage(DESKTOP, { url: null });
+    page.goto(url).catch(() => {});
+    await drawnSoFar(page);
+    release();
+    await waitForPrompt(page, 1);
+    assert.equal(await focused(page), 'line');
+    await close(page);
+  });
+});
 
 test('the page shows a loading sign, and lines typed while the module loads wait for their prompts', async () => {
   await withHeldModule(async (url, release) => {
     const page = await openPage(DESKTOP, { url: null });
     // The navigation ends only with the whole page, which is held back.
     page.goto(url).catch(() => {});
-    await page.waitForSelector('#line', { visible: true });
+    await waitForFocus(page);
     assert.match(await page.$eval('#loading', (e) => e.innerText), /Загрузка/);
     await page.keyboard.type('1');
     await page.keyboard.press('Enter');
@@ -484,13 +589,87 @@ test('the page shows a loading sign, and lines typed while the module loads wait
   });
 });
 
+// Lines of numbers, `count` of them: the canonical dialogue's twelve
+// answers, its final Enter, and more lines that the program does not read.
+function pasteOf(count) {
+  return `${[...answers, '', ...Array.from({ length: count - answers.length - 1 }, (_, i) => `${i}`)].join('\n')}\n`;
+}
+
+async function paste(page, text) {
+  await page.evaluate((t) => navigator.clipboard.writeText(t), text);
+  const start = performance.now();
+  await chord(page, 'KeyV');
+  return start;
+}
+
+test('10,000 lines pasted while the module loads: the first listed and the rest counted; handed over in under 1 s', async () => {
+  await withHeldModule(async (url, release) => {
+    const page = await openPage(DESKTOP, { url: null });
+    await page.browserContext().overridePermissions(new URL(url).origin, ['clipboard-read', 'clipboard-sanitized-write']);
+    page.goto(url).catch(() => {});
+    await waitForFocus(page);
+    let start = await paste(page, pasteOf(10000));
+    await waitFor(page, 'the count of the lines not listed', () => document.getElementById('typed-ahead-rest').innerText !== '');
+    const listed = performance.now() - start;
+    assert.equal(await page.$eval('#typed-ahead-rest', (e) => e.innerText), 'и ещё 9\u00a0987 строк');
+    assert.deepEqual(await page.$$eval('#typed-ahead li', (items) => items.map((e) => e.textContent)), [...answers, '']);
+    release();
+    assert.equal(await endMessage(page), SUCCESS);
+    assert.deepEqual(await screenLines(page), CANONICAL);
+
+    // Again, with the program waiting at its first prompt.
+    await page.click('#again');
+    await waitForPrompt(page, 1);
+    start = await paste(page, pasteOf(10000));
+    assert.equal(await endMessage(page), SUCCESS);
+    const run = performance.now() - start;
+    assert.deepEqual(await screenLines(page), CANONICAL);
+    console.log(`# 10,000 lines pasted: listed after ${listed.toFixed(0)} ms while the module loads, ` +
+      `the whole run after ${run.toFixed(0)} ms at the first prompt`);
+    assert.ok(listed < 1000 && run < 1000, `${listed} ms, ${run} ms`);
+    assert.deepEqual(page.problems, []);
+    await close(page);
+  });
+});
+
+test('a paste of 1 MB, 524,288 lines, leaves the page responsive, and what the program does not read is dropped', async () => {
+  const page = await openPage(DESKTOP);
+  await page.browserContext().overridePermissions(origin, ['clipboard-read', 'clipboard-sanitized-write']);
+  await waitForPrompt(page, 1);
+  // The longest task of the page's main thread from here on.
+  await page.evaluate(() => {
+    globalThis.longestTask = 0;
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) globalThis.longestTask = Math.max(globalThis.longestTask, entry.duration);
+    }).observe({ type: 'longtask' });
+  });
+  const start = await paste(page, '1\n'.repeat(524288));
+  assert.equal(await endMessage(page), SUCCESS);
+  const run = performance.now() - start;
+  const lines = await screenLines(page);
+  assert.equal(lines.filter((line) => line === '1 - я компонента: 1').length, 4, 'the entry and listing of X and of Y');
+  assert.ok(lines.includes('Результат Вычисления: Ошибка! Деление на 0!'));
+  // A frame is drawn at once; the next run reads what is typed for it.
+  const frame = await page.evaluate(() => {
+    const asked = performance.now();
+    return new Promise((resolve) => requestAnimationFrame(() => resolve(performance.now() - asked)));
+  });
+  await page.click('#again');
+  await waitForPrompt(page, 1);
+  await enterLine(page, '5');
+  await waitForPrompt(page, 2);
+  assert.deepEqual(await screenLines(page), ['Вектор Х', 'Введите координаты вектора.', '1 - я компонента: 5', '2 - я компонента:']);
+  const longest = await page.evaluate(() => globalThis.longestTask);
+  console.log(`# 1 MB pasted: the run ended after ${run.toFixed(0)} ms, the longest task ${longest.toFixed(0)} ms, ` +
+    `the next frame after ${frame.toFixed(0)} ms`);
+  assert.ok(longest < 1000, `a task of ${longest} ms`);
+  assertClean(page);
+  await close(page);
+});
+
 test('Ctrl+D hands over the line without its end, and on an empty line ends the input', async () => {
   const page = await openPage(DESKTOP);
-  const ctrlD = async () => {
-    await page.keyboard.down('Control');
-    await page.keyboard.press('KeyD');
-    await page.keyboard.up('Control');
-  };
+  const ctrlD = () => chord(page, 'KeyD');
   await waitForPrompt(page, 1);
   await page.keyboard.type('7');
   await ctrlD();
@@ -498,7 +677,7 @@ test('Ctrl+D hands over the line without its end, and on an empty line ends the 
   await waitForPrompt(page, 2);
   // No read waits after the end of the input: the run goes on to its end.
   await ctrlD();
-  assert.equal(await endMessage(page), 'Программа завершилась успешно. Код завершения: 0.');
+  assert.equal(await endMessage(page), SUCCESS);
   const lines = await screenLines(page);
   assert.deepEqual(lines.slice(2, 4), ['1 - я компонента: 7',
     '2 - я компонента: 3 - я компонента: 4 - я компонента: 5 - я компонента: 6 - я компонента: Ввод закончен.']);
@@ -509,7 +688,7 @@ test('Ctrl+D hands over the line without its end, and on an empty line ends the 
 
 // The service worker controls the page once it has cached the site.
 async function waitForServiceWorker(page) {
-  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  await waitFor(page, 'the service worker', () => navigator.serviceWorker.controller !== null);
 }
 
 test('once visited, the page reloads and runs with no network, and can be installed', async () => {
@@ -525,43 +704,211 @@ test('once visited, the page reloads and runs with no network, and can be instal
   await page.close();
 });
 
-test('a new build replaces the cache of the one before', async () => {
-  const copy = await mkdtemp(path.join(os.tmpdir(), 'vektor-site-'));
-  await cp(site, copy, { recursive: true });
-  const mirror = createSiteServer(copy);
-  await new Promise((resolve) => mirror.listen(0, '127.0.0.1', resolve));
-  const url = `http://127.0.0.1:${mirror.address().port}/vektor.html`;
+// Copies of the site in the folders `dirs` ('' for the top) of one
+// origin, served as a static host serves them: `body(origin, root)`.
+async function withSiteCopies(dirs, body) {
+  const root = await mkdtemp(path.join(os.tmpdir(), 'vektor-site-'));
+  for (const dir of dirs) await cp(site, path.join(root, dir), { recursive: true });
+  const server = createSiteServer(root);
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   try {
-    const page = await openPage(DESKTOP, { url });
-    await waitForServiceWorker(page);
-    const cachesNow = () => page.evaluate(() => caches.keys());
-    const [first] = await cachesNow();
-    // The next build: its page differs, and so does its worker's cache name.
-    const template = path.join(copy, 'template.html');
-    const source = fileURLToPath(new URL('../../web', import.meta.url));
-    await writeFile(template, (await readFile(path.join(build, 'web', 'vektor.html'), 'utf8')).replace(/<footer>[^<]*/, '<footer>the next build'));
-    execFileSync(process.execPath, [path.join(source, 'make_site.mjs'), template, source, build, path.join(copy, 'next'),
-      ...SITE_FILES]);
-    await cp(path.join(copy, 'next'), copy, { recursive: true });
-    // A visit finds the new worker; once it has taken over, the next one
-    // shows the new page, and only the new cache is left.
-    await page.reload();
-    await page.waitForFunction((old) => caches.keys().then((names) => names.length === 1 && names[0] !== old), {}, first);
-    await page.reload();
-    await page.waitForFunction(() => document.querySelector('footer').innerText === 'the next build');
-    assert.deepEqual(page.problems, []);
-    await close(page);
+    await body(`http://127.0.0.1:${server.address().port}`, root);
   } finally {
-    mirror.close();
-    await rm(copy, { recursive: true, force: true });
+    server.close();
+    await rm(root, { recursive: true, force: true });
+  }
+}
+
+// The next build of the site, in `dir`: its page differs in its footer.
+async function writeNextBuild(dir) {
+  const template = `${dir}.html`;
+  const source = fileURLToPath(new URL('../../web', import.meta.url));
+  await writeFile(template, (await readFile(path.join(build, 'web', 'vektor.html'), 'utf8')).replace(/<footer>[^<]*/, '<footer>the next build'));
+  execFileSync(process.execPath, [path.join(source, 'make_site.mjs'), template, source, build, dir, ...SITE_FILES]);
+}
+
+// Copies `names` of the next build, each with its gzip, as an upload would.
+async function upload(from, to, names) {
+  for (const name of names) {
+    for (const file of [name, `${name}.gz`]) await cp(path.join(from, file), path.join(to, file));
+  }
+}
+
+const cacheNames = (page) => page.evaluate(() => caches.keys());
+const footer = (page) => page.$eval('footer', (e) => e.innerText);
+
+// The browser looks for a new worker, and it either fails to install or
+// waits: its state then.
+function lookForUpdate(page) {
+  return page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    await registration.update().catch(() => {});
+    const worker = registration.installing;
+    if (worker !== null && worker.state === 'installing') {
+      await new Promise((resolve) => worker.addEventListener('statechange', resolve));
+    }
+    return worker?.state ?? (registration.waiting === null ? 'none' : 'installed');
+  });
+}
+
+test('an update uploaded worker first: the visitor in between stays on the old version; then the new one is offered', async () => {
+  await withSiteCopies([''], async (host, root) => {
+    const page = await openPage(DESKTOP, { url: `${host}/vektor.html` });
+    await waitForServiceWorker(page);
+    const [first] = await cacheNames(page);
+    assert.match(first, new RegExp(`^vektor ${host}/ [0-9a-f]{16}$`));
+    // Version 1.0.0 named its caches "vektor-" and a hash, whichever folder
+    // it was in: one of this folder, and one of a copy in another.
+    const legacy = ['vektor-00000000000000aa', 'vektor-00000000000000bb'];
+    await page.evaluate(async (names, h) => {
+      await (await caches.open(names[0])).put(`${h}/vektor.html`, new Response('1.0.0'));
+      await (await caches.open(names[1])).put(`${h}/b/vektor.html`, new Response('1.0.0'));
+    }, legacy, host);
+    const next = path.join(root, '..', `${path.basename(root)}-next`);
+    await writeNextBuild(next);
+    try {
+      // The new worker arrives before its page: it cannot have every file
+      // of its version, and does not install.
+      await upload(next, root, ['service-worker.js']);
+      await page.reload();
+      assert.equal(await lookForUpdate(page), 'redundant');
+      assert.deepEqual((await cacheNames(page)).sort(), [first, ...legacy].sort());
+      await page.setOfflineMode(true);
+      await page.reload();
+      await waitForPrompt(page, 1);
+      assert.doesNotMatch(await footer(page), /the next build/);
+      await page.setOfflineMode(false);
+
+      // The rest of the upload: the first reload finds the new version whole,
+      // and the page offers it, in Russian, until asked.
+      await upload(next, root, SITE_FILES.filter((name) => name !== 'service-worker.js'));
+      await page.reload();
+      await waitForSelector(page, '#update-load', { visible: true });
+      assert.equal(await page.$eval('#update', (e) => e.innerText), 'Готова новая версия программы.\nЗагрузить новую версию');
+      assert.doesNotMatch(await footer(page), /the next build/);
+      await page.click('#update-load');
+      await waitFor(page, 'the next build\'s page', () => document.querySelector('footer').innerText.includes('the next build'));
+      await waitForPrompt(page, 1);
+      // Only the caches of this copy's earlier versions are gone.
+      const names = await cacheNames(page);
+      assert.ok(!names.includes(first));
+      assert.deepEqual(names.map((name) => name.replace(/ [0-9a-f]{16}$/, ' (new)')).sort(), [`vektor ${host}/ (new)`, legacy[1]]);
+      await page.setOfflineMode(true);
+      await page.reload();
+      await waitForPrompt(page, 1);
+      assert.match(await footer(page), /the next build/);
+      assert.deepEqual(page.problems, []);
+      await close(page);
+    } finally {
+      await rm(next, { recursive: true, force: true });
+      await rm(`${next}.html`, { force: true });
+    }
+  });
+});
+
+test('two copies of the site on one origin, each by its folder\'s address, work offline after a visit to the other', async () => {
+  await withSiteCopies(['a', 'b'], async (host) => {
+    // The folder's address is the page, as GET and as HEAD.
+    const [get, head] = await Promise.all(['GET', 'HEAD'].map((method) => fetch(`${host}/a/`, { method })));
+    assert.deepEqual([get.status, head.status], [200, 200]);
+    assert.equal(head.headers.get('content-length'), get.headers.get('content-length'));
+    assert.equal(await head.text(), '');
+    assert.equal(await get.text(), await readFile(path.join(site, 'vektor.html'), 'utf8'));
+
+    const context = await browser.createBrowserContext();
+    const pages = [];
+    for (const url of [`${host}/a/vektor.html`, `${host}/b/`]) {
+      const page = await openPage(DESKTOP, { context, url });
+      await waitForServiceWorker(page);
+      pages.push(page);
+    }
+    const names = (await cacheNames(pages[0])).sort();
+    assert.deepEqual(names.map((name) => name.split(' ').slice(0, 2).join(' ')), [`vektor ${host}/a/`, `vektor ${host}/b/`]);
+    for (const page of pages) {
+      await page.setOfflineMode(true);
+      await page.reload();
+      await waitForPrompt(page, 1);
+      assert.deepEqual(page.problems, []);
+    }
+    await context.close();
+  });
+});
+
+// Axe's violations on the page as it is, one line each.
+async function axeViolations(page) {
+  const { violations } = await new AxePuppeteer(page).analyze();
+  return violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+}
+
+const SCHEMES = [
+  { name: 'light', features: [{ name: 'prefers-color-scheme', value: 'light' }] },
+  { name: 'dark', features: [{ name: 'prefers-color-scheme', value: 'dark' }] },
+  { name: 'forced colours', features: [{ name: 'forced-colors', value: 'active' }] },
+];
+
+test('axe finds no violation at the start, mid-dialogue, after the result and after a failure, in every scheme', async () => {
+  for (const scheme of SCHEMES) {
+    const page = await openPage(DESKTOP, { url: null });
+    await page.cdp.send('Emulation.setEmulatedMedia', { features: scheme.features });
+    await page.goto(`${origin}/vektor.html`);
+    const found = {};
+    await waitForPrompt(page, 1);
+    found.start = await axeViolations(page);
+    for (const answer of answers.slice(0, 3)) await enterLine(page, answer);
+    await page.cdp.send('Input.insertText', { text: '4\n5' });
+    await waitForPrompt(page, 5);
+    found['mid-dialogue'] = await axeViolations(page);
+    await page.cdp.send('Input.insertText', { text: `\n${answers.slice(5).join('\n')}\n\n` });
+    assert.equal(await endMessage(page), SUCCESS);
+    found.result = await axeViolations(page);
+    // A line too long to quote whole.
+    await page.click('#again');
+    await waitForPrompt(page, 1);
+    await enterLine(page, 'x'.repeat(50));
+    assert.equal(await endMessage(page), notAnInteger(`${'x'.repeat(40)}…`));
+    found.failure = await axeViolations(page);
+    assert.deepEqual(found, { start: [], 'mid-dialogue': [], result: [], failure: [] }, scheme.name);
+    if (scheme.name === 'forced colours') {
+      // Colour no longer tells typed input and standard error from output.
+      const looks = await page.evaluate(() => ['#transcript .typed', '#transcript .error', '#transcript'].map((selector) => {
+        const style = getComputedStyle(document.querySelector(selector));
+        return `${style.textDecorationLine} ${style.textDecorationStyle} ${style.fontStyle}`;
+      }));
+      assert.deepEqual(looks, ['underline solid normal', 'underline wavy italic', 'none solid normal']);
+      await screenshot(page, 'desktop-1280x800-bad-component-forced-colours.png');
+    }
+    assertClean(page);
+    await close(page);
+  }
+});
+
+test('Lighthouse gives 100 for accessibility, best practices and SEO', async () => {
+  // A server of its own: Lighthouse also asks for robots.txt, which the
+  // site has not.
+  const own = createSiteServer(site);
+  await new Promise((resolve) => own.listen(0, '127.0.0.1', resolve));
+  try {
+    const { lhr } = await lighthouse(`http://127.0.0.1:${own.address().port}/vektor.html`, {
+      port: Number(new URL(browser.wsEndpoint()).port),
+      logLevel: 'error',
+      onlyCategories: ['accessibility', 'best-practices', 'seo'],
+    });
+    const scores = Object.fromEntries(Object.values(lhr.categories).map((c) => [c.id, Math.round(c.score * 100)]));
+    const failed = Object.values(lhr.audits).filter((a) => a.score !== null && a.score < 1).map((a) => `${a.id}: ${a.title}`);
+    console.log(`# Lighthouse ${lhr.lighthouseVersion}: ${JSON.stringify(scores)}`);
+    assert.deepEqual(scores, { accessibility: 100, 'best-practices': 100, seo: 100 }, failed.join('\n'));
+  } finally {
+    own.close();
   }
 });
 
 // The figures of the README, printed for a person: the bytes of a first
-// visit (held under the goal) and the time from the navigation to the first
-// prompt in the page's text, median of 7 loads with nothing cached, and on
-// the browser's Slow 3G preset (only printed: they depend on the load).
-async function timeToFirstPrompt(conditions) {
+// visit, by the page's address and by its folder's (held under the goal),
+// and the time from the navigation to the first prompt in the page's text,
+// median of 7 loads with nothing cached, and on the browser's Slow 3G
+// preset beside the least it can take (only printed: they depend on the
+// load).
+async function timeToFirstPrompt(conditions, address = 'vektor.html') {
   const page = await openPage(DESKTOP, { url: null });
   if (conditions !== null) await page.emulateNetworkConditions(conditions);
   await page.evaluateOnNewDocument(() => {
@@ -572,8 +919,8 @@ async function timeToFirstPrompt(conditions) {
       }
     }).observe(document, { subtree: true, childList: true, characterData: true });
   });
-  await page.goto(`${origin}/vektor.html`);
-  const time = await (await page.waitForFunction(() => globalThis.firstPromptAt)).jsonValue();
+  await page.goto(`${origin}/${address}`);
+  const time = await (await waitFor(page, 'the first prompt', () => globalThis.firstPromptAt)).jsonValue();
   await waitForServiceWorker(page);
   assertClean(page);
   await close(page);
@@ -582,16 +929,21 @@ async function timeToFirstPrompt(conditions) {
 
 function median(times) {
   const sorted = [...times].sort((a, b) => a - b);
-  return `${sorted[sorted.length >> 1].toFixed(0)} ms (${sorted[0].toFixed(0)} to ${sorted[sorted.length - 1].toFixed(0)})`;
+  return sorted[sorted.length >> 1];
 }
 
+const spread = (times) => `${median(times).toFixed(0)} ms (${Math.min(...times).toFixed(0)} to ${Math.max(...times).toFixed(0)})`;
+
 test('a first visit transfers under 50 KB; the time to the first prompt', async () => {
-  responses = [];
-  const times = [await timeToFirstPrompt(null)];
-  const wire = responses.reduce((sum, r) => sum + r.bytes, 0);
-  for (const r of responses) console.log(`# ${r.name}: ${r.status}, ${r.bytes} bytes on the wire`);
-  console.log(`# a first visit: ${wire} bytes on the wire, ${responses.length} responses`);
-  assert.ok(wire < 50000, `${wire} bytes`);
+  const times = [];
+  for (const address of ['vektor.html', '']) {
+    responses = [];
+    times.push(await timeToFirstPrompt(null, address));
+    const wire = responses.reduce((sum, r) => sum + r.bytes, 0);
+    for (const r of responses) console.log(`# ${r.name}: ${r.status}, ${r.bytes} bytes on the wire`);
+    console.log(`# a first visit of /${address}: ${wire} bytes on the wire, ${responses.length} responses`);
+    assert.ok(wire < 50000, `${wire} bytes`);
+  }
   for (const name of SITE_FILES) {
     const file = await readFile(path.join(site, name));
     const gzip = await readFile(path.join(site, `${name}.gz`));
@@ -599,8 +951,14 @@ test('a first visit transfers under 50 KB; the time to the first prompt', async 
     console.log(`# ${name}: ${file.length} bytes, ${gzip.length} gzipped`);
   }
   while (times.length < 7) times.push(await timeToFirstPrompt(null));
-  console.log(`# first prompt after ${median(times)}, median of 7`);
+  console.log(`# first prompt after ${spread(times)}, median of 7`);
+  const slow3g = PredefinedNetworkConditions['Slow 3G'];
   const slow = [];
-  while (slow.length < 3) slow.push(await timeToFirstPrompt(PredefinedNetworkConditions['Slow 3G']));
-  console.log(`# first prompt on Slow 3G after ${median(slow)}, median of 3`);
+  while (slow.length < 3) slow.push(await timeToFirstPrompt(slow3g));
+  // One round trip, and the page's bytes at the preset's rate.
+  const page = (await readFile(path.join(site, 'vektor.html.gz'))).length;
+  const least = slow3g.latency + page / slow3g.download * 1000;
+  console.log(`# first prompt on Slow 3G after ${spread(slow)}, median of 3; the least it can take is ${least.toFixed(0)} ms ` +
+    `(${slow3g.latency} ms and ${page} bytes at ${slow3g.download} bytes/s), ` +
+    `${((median(slow) / least - 1) * 100).toFixed(1)}% above it`);
 });
