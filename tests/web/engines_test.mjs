@@ -96,7 +96,8 @@ async function runCanonicalDialogue(page) {
 
 async function runBadComponent(page, report) {
   await enterLines(page, BAD_INPUT);
-  assert.equal(await endMessage(page), 'Программа завершилась с ошибкой. Код завершения: 1.');
+  assert.equal(await endMessage(page),
+    'Программа завершилась с ошибкой. Код завершения: 1.\nОшибка ввода: строка «abc» — не целое число.');
   const lines = await screenLines(page);
   assert.deepEqual(lines.slice(0, 4), ['Вектор Х', 'Введите координаты вектора.', '1 - я компонента: 1',
     '2 - я компонента: abc']);
