@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/e2e/run_program.h"
+#include "tests/e2e/text_check.h"
 #include "tests/e2e/transcript.h"
 
 namespace e2e {
@@ -59,7 +60,7 @@ TEST_P(TerminalTest, SeesEachPromptBeforeItsLine) {
   session.TypeLine("");
   const Outcome run = session.Finish();
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, expected.Bytes(c.encoding));
+  EXPECT_PRED_FORMAT2(StandardOutput(c.encoding), expected.Bytes(c.encoding), run.out);
   if (CanRecordWrites()) {
     EXPECT_EQ(run.writes, expected.StatementSizes(c.encoding));
   }
@@ -112,7 +113,7 @@ TEST(Terminal, LocaleTellsWhetherItShowsUtf8) {
     const auto show = [](const char* v) { return v != nullptr ? '"' + std::string(v) + '"' : std::string("unset"); };
     EXPECT_TRUE(session.ReadUntilEndsWith(expected.Bytes(encoding)))
         << "LC_ALL " << show(c.lc_all) << ", LC_CTYPE " << show(c.lc_ctype) << ", LANG " << show(c.lang);
-    EXPECT_EQ(session.output(), expected.Bytes(encoding));
+    EXPECT_PRED_FORMAT2(StandardOutput(encoding), expected.Bytes(encoding), session.output());
   }
 }
 
@@ -150,7 +151,7 @@ TEST(CodePage, FilesPipesAndDevicesGetWindows1251InEveryLocale) {
     const Outcome run = RunProgram(InputLines(kX, kY), Channel::Pipe, out, InLocale("C.UTF-8"));
     EXPECT_EQ(run.exit_code, 0);
     if (out != Channel::DevNull) {
-      EXPECT_EQ(run.out, expected.Bytes());
+      EXPECT_PRED_FORMAT2(StandardOutput(), expected.Bytes(), run.out);
     }
     if (!CanRecordWrites()) continue;
     EXPECT_EQ(run.writes, out == Channel::DevNull ? expected.StatementSizes() : expected.BlockSizes());
@@ -190,7 +191,7 @@ TEST(CodePage, TerminalReceivesEveryByteAsUtf8) {
   EXPECT_TRUE(session.ReadUntilEndsWith(expected));
   const Outcome run = session.Finish();
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, expected);
+  EXPECT_PRED_FORMAT2(StandardOutput(Encoding::Utf8), expected, run.out);
   ASSERT_FALSE(run.writes.empty());
   EXPECT_EQ(run.writes[0], all.size());  // one write for one write of the program
 }

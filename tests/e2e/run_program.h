@@ -19,7 +19,7 @@ enum class Channel {
   DevNull,     // /dev/null, a character device
   DevFull,     // /dev/full: a character device whose writes fail (ENOSPC)
   BrokenPipe,  // output only: a pipe whose reader has gone (EPIPE)
-  Directory,   // input only: a directory, which opens but cannot be read
+  Directory,   // a directory, which opens but cannot be read or written
 };
 
 struct Outcome {
