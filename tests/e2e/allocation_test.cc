@@ -50,6 +50,7 @@ Outcome CountedRun(const std::string& input, Channel out, const std::string& fai
 const char* NoCounter() {
   if (!CanObserve()) return "nothing can be preloaded into a program run by another program";
   if (kSanitized) return "the sanitizer brings its own allocator";
+  if (CountsCoverage()) return kCountsCoverage;
   return nullptr;
 }
 

@@ -346,6 +346,7 @@ TEST(FaultSignals, SentFromOutsideTakeTheDefaultAction) {
 // full disk, its nearest kin, is among the stream failures above.
 TEST(FailureReport, WritePastTheFileSizeLimit) {
   if (TargetUnderTest() == Target::Windows) GTEST_SKIP() << "no file-size limit on Windows";
+  if (CountsCoverage()) GTEST_SKIP() << kCountsCoverage;
   const std::string input = "1\n2\n3\n4\n5\n6\n1\n3\n2\n5\n4\n6\n\n";
   const Outcome unlimited = RunProgram(input);
   Command command;
@@ -380,6 +381,7 @@ TEST(FailureReport, RefusedOnStandardError) {
   };
   for (const Case& c : cases) {
     if (TargetUnderTest() == Target::Windows && c.file_size_limit >= 0) continue;  // no such limit on Windows
+    if (CountsCoverage() && c.file_size_limit >= 0) continue;
     SCOPED_TRACE(c.name);
     Command command;
     command.error_reader_gone = c.reader_gone;

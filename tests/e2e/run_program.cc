@@ -285,6 +285,8 @@ std::string TargetSystemFile(const std::string& path) {
   }
   return path;
 }
+bool CountsCoverage() { return VEKTOR_COUNTS_COVERAGE && CanObserve(); }
+
 bool CanRecordWrites() { return CanObserve() || TargetUnderTest() == Target::Web; }
 
 std::string IoErrorPattern(StreamFailure failure) {

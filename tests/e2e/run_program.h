@@ -89,6 +89,12 @@ bool CanObserve();
 // machine holds it: under the root that the runner's "-L ROOT" names, if
 // it names one.
 std::string TargetSystemFile(const std::string& path);
+// True where the programs under test count the lines their runs reach, and
+// write the counts as they end, with the memory and the file-size limit of
+// the run.
+bool CountsCoverage();
+inline constexpr const char* kCountsCoverage = "the coverage counts take memory and file space of the run's own";
+
 // True where the writes of the program under test can be recorded: also
 // under node, a program of this machine whose writes to standard output are
 // those of the module it runs.
