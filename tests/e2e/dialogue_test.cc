@@ -1,6 +1,5 @@
 // The whole dialogue through the built program, compared byte for byte.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <array>

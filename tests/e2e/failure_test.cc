@@ -155,14 +155,14 @@ TEST(FailureReport, StreamFailures) {
     std::string input;
     Channel in;
     Channel out;
-    std::string message;  // the report's message, a pattern; empty: no report, and exit code 0
+    std::string message;              // the report's message, a pattern; empty: no report, and exit code 0
     bool up_to_first_prompt = false;  // standard output holds the dialogue up to its first prompt
   };
   const Case cases[] = {
       {"input not open", "", Channel::Closed, Channel::File, "I/O error 104\\.", true},
       {"output not open", "1\n", Channel::File, Channel::Closed, "I/O error 105\\."},
-      // A directory opens, but nothing can be written to it nor read from it.
-      {"output to a directory", "1\n", Channel::File, Channel::Directory, "I/O error 105\\."},
+      {"output to a directory", "1\n", Channel::File, Channel::Directory,
+       IoErrorPattern(StreamFailure::DirectoryOutput)},
       {"input unreadable", "", Channel::Directory, Channel::File, IoErrorPattern(StreamFailure::DirectoryRead), true},
       {"disk full", "", Channel::File, Channel::DevFull, IoErrorPattern(StreamFailure::DeviceFull)},
       {"reader gone", "", Channel::File, Channel::BrokenPipe, IoErrorPattern(StreamFailure::ReaderGone)},

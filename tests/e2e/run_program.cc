@@ -302,6 +302,9 @@ std::string IoErrorPattern(StreamFailure failure) {
     case StreamFailure::DirectoryRead:  // ERROR_INVALID_FUNCTION; EISDIR
       number = windows ? "1" : "21";
       break;
+    case StreamFailure::DirectoryOutput:  // ERROR_INVALID_HANDLE; the open's own code
+      number = windows ? "6" : "105";
+      break;
   }
   return std::string("I/O error ") + number + "\\.";
 }

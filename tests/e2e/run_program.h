@@ -110,6 +110,9 @@ enum class StreamFailure {
   DeviceFull,     // a write to a device that is full
   ReaderGone,     // a write to a pipe whose reader has gone
   DirectoryRead,  // a read of a directory
+  // Standard output on a directory: on POSIX and the web its type cannot
+  // be told and it does not open; under Wine it opens, and its writes fail.
+  DirectoryOutput,
 };
 // The report's message for it, "I/O error <number>.", as a pattern.
 std::string IoErrorPattern(StreamFailure failure);

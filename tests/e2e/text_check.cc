@@ -273,8 +273,7 @@ testing::AssertionResult TextCheck::operator()(const char*, const char*, const s
                std::to_string(line + 1) + ", differs at " + difference);
   } else {
     report.Add(channel_ + " does not hold the " + Lines(want.size()) + " expected: the nearest, from line " +
-               std::to_string(where.start + 1) + " on, differ at line " + std::to_string(line + 1) + ", " +
-               difference);
+               std::to_string(where.start + 1) + " on, differ at line " + std::to_string(line + 1) + ", " + difference);
   }
   ShowDifference(report, want, got, where.start, where.matching, excerpt_);
   report.Add("  " + (excerpt_ ? std::string() : Extent(want, got) + " ") + "(- expected, + got)");
