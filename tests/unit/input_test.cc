@@ -171,6 +171,7 @@ TEST_F(InputTest, LineEnds) {
     std::string input;
     std::array<std::int32_t, 6> values;  // six read-line statements, as for a vector
   };
+  const std::string kEnd = "\x1A";  // byte 26
   const Case cases[] = {
       {"1\r\n2\n3\r\n", {1, 2, 3, 0, 0, 0}},
       {"1\r2\n3\r\r\n4\n\r\n5", {1, 3, 4, 5, 0, 0}},
@@ -183,10 +184,10 @@ TEST_F(InputTest, LineEnds) {
       {"1\r23", {1, 0, 0, 0, 0, 0}},
       {"1\n2\r", {1, 2, 0, 0, 0, 0}},
       // Before byte 26 after a CR and none, one or several bytes.
-      {"1\r\x1A" "2\n3\n", {1, 0, 0, 0, 0, 0}},
-      {"1\r2\x1A" "3\n4\n", {1, 0, 0, 0, 0, 0}},
-      {"1\r23\x1A" "4\n5\n", {1, 0, 0, 0, 0, 0}},
-      {"1\n2\r\x1A" "3\n", {1, 2, 0, 0, 0, 0}},
+      {"1\r" + kEnd + "2\n3\n", {1, 0, 0, 0, 0, 0}},
+      {"1\r2" + kEnd + "3\n4\n", {1, 0, 0, 0, 0, 0}},
+      {"1\r23" + kEnd + "4\n5\n", {1, 0, 0, 0, 0, 0}},
+      {"1\n2\r" + kEnd + "3\n", {1, 2, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     for (const std::uint32_t chunk : kChunks) {
