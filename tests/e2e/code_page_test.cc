@@ -3,7 +3,6 @@
 // terminal, file, pipe and device receives them as written, and so does
 // standard error everywhere.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <array>
 #include <cstdlib>
@@ -156,23 +155,6 @@ TEST(CodePage, FilesPipesAndDevicesGetWindows1251InEveryLocale) {
     if (!CanRecordWrites()) continue;
     EXPECT_EQ(run.writes, out == Channel::DevNull ? expected.StatementSizes() : expected.BlockSizes());
   }
-}
-
-// The UTF-8 form of one Windows-1251 byte, by the system's converter;
-// empty where it knows no character.
-std::string FromWindows1251(unsigned char byte) {
-  iconv_t cd = iconv_open("UTF-8", "CP1251");
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open");
-  char in[1] = {static_cast<char>(byte)};
-  char out[8];
-  char* in_p = in;
-  std::size_t in_left = 1;
-  char* out_p = out;
-  std::size_t out_left = sizeof out;
-  const std::size_t rc = iconv(cd, &in_p, &in_left, &out_p, &out_left);
-  iconv_close(cd);
-  if (rc == static_cast<std::size_t>(-1)) return "";
-  return std::string(out, sizeof out - out_left);
 }
 
 // Every byte of the code page, as the system's converter has it; byte 98

@@ -1,12 +1,9 @@
 #include "tests/e2e/text_check.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <sstream>
-#include <stdexcept>
 #include <vector>
 
 namespace e2e {
@@ -16,25 +13,13 @@ namespace {
 constexpr std::size_t kContextBefore = 3;
 constexpr std::size_t kShownFrom = 3;
 
-// The UTF-8 form of each Windows-1251 byte above ASCII, by the system's
-// converter; empty where the code page has no character.
+// The UTF-8 form of each Windows-1251 byte above ASCII; empty where the
+// code page has no character.
 const std::array<std::string, 256>& Windows1251Characters() {
   static const std::array<std::string, 256> table = [] {
     std::array<std::string, 256> t;
-    iconv_t cd = iconv_open("UTF-8", "CP1251");
-    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open");
-    for (int byte = 0x80; byte < 256; ++byte) {
-      char in[1] = {static_cast<char>(byte)};
-      char out[8];
-      char* in_p = in;
-      std::size_t in_left = 1;
-      char* out_p = out;
-      std::size_t out_left = sizeof out;
-      if (iconv(cd, &in_p, &in_left, &out_p, &out_left) != static_cast<std::size_t>(-1)) {
-        t[static_cast<std::size_t>(byte)] = std::string(out, sizeof out - out_left);
-      }
-    }
-    iconv_close(cd);
+    for (int byte = 0x80; byte < 256; ++byte)
+      t[static_cast<std::size_t>(byte)] = FromWindows1251(static_cast<unsigned char>(byte));
     return t;
   }();
   return table;

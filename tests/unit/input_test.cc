@@ -32,30 +32,31 @@ TEST_F(InputTest, ByteAtATime) {
 
 // Each read is made only when the bytes before it are used up: a line
 // that ends in LF is read with no read after it, and at end of input one
-// read yields nothing, after which none is made. On a terminal each read
-// waits for a line, or for one more Ctrl+D.
+// read yields nothing, after which none is made, however many operations
+// follow. On a terminal each read waits for a line, or for one more Ctrl+D.
 TEST_F(InputTest, ReadsOnlyWhatItNeeds) {
-  memory::SetInput("5\n7\n", 2);  // a line per read, as a terminal gives them
-  EXPECT_EQ(ReadLine(), 5);
-  EXPECT_EQ(memory::ReadCount(), 1) << "after the first line";
-  EXPECT_EQ(ReadLine(), 7);
-  EXPECT_EQ(memory::ReadCount(), 2) << "after the second line";
-  EXPECT_EQ(ReadLine(), 0);
-  EXPECT_EQ(memory::ReadCount(), 3) << "at end of input";
-  EXPECT_EQ(ReadLine(), 0);
-  console::SkipRestOfLine(ConsoleIn);
-  EXPECT_EQ(memory::ReadCount(), 3) << "after end of input";
-  EXPECT_EQ(IoStatus, 0);
-}
-
-TEST_F(InputTest, EndOfInputIsMetOnceAndKept) {
-  memory::SetInput("5");
-  EXPECT_EQ(ReadLine(), 5);
-  EXPECT_EQ(memory::ReadCount(), 2) << "the token, then the read that yields nothing";
-  EXPECT_EQ(ReadLine(), 0);
-  console::SkipRestOfLine(ConsoleIn);
-  EXPECT_EQ(memory::ReadCount(), 2) << "after end of input";
-  EXPECT_EQ(IoStatus, 0);
+  struct Case {
+    const char* input;
+    std::uint32_t chunk;
+    std::array<std::int32_t, 4> values;  // four read-line statements
+    std::array<int, 4> reads;            // the reads made by the end of each
+  };
+  const Case cases[] = {
+      {"5\n7\n", 2, {5, 7, 0, 0}, {1, 2, 3, 3}},    // a line per read, as a terminal gives them
+      {"5", 1u << 30, {5, 0, 0, 0}, {2, 2, 2, 2}},  // the token, then the read that yields nothing
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    memory::SetInput(c.input, c.chunk);
+    for (std::size_t i = 0; i < c.values.size(); ++i) {
+      EXPECT_EQ(ReadLine(), c.values[i]) << "the input " << testing::PrintToString(c.input) << ", line " << i + 1;
+      EXPECT_EQ(memory::ReadCount(), c.reads[i])
+          << "the input " << testing::PrintToString(c.input) << ": the reads after line " << i + 1;
+    }
+    console::SkipRestOfLine(ConsoleIn);
+    EXPECT_EQ(memory::ReadCount(), c.reads.back()) << "the input " << testing::PrintToString(c.input);
+    EXPECT_EQ(IoStatus, 0);
+  }
 }
 
 TEST_F(InputTest, Byte26EndsTheInputWhereItStands) {
