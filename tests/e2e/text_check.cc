@@ -18,8 +18,9 @@ constexpr std::size_t kShownFrom = 3;
 const std::array<std::string, 256>& Windows1251Characters() {
   static const std::array<std::string, 256> table = [] {
     std::array<std::string, 256> t;
-    for (int byte = 0x80; byte < 256; ++byte)
+    for (int byte = 0x80; byte < 256; ++byte) {
       t[static_cast<std::size_t>(byte)] = FromWindows1251(static_cast<unsigned char>(byte));
+    }
     return t;
   }();
   return table;
@@ -219,16 +220,16 @@ void ShowDifference(Report& report, const std::vector<Line>& expected, const std
   for (std::size_t i = at + 1; i < std::min(actual.size(), at + kShownFrom); ++i) report.Add(" ", i + 1, actual[i]);
 }
 
-std::string Lines(std::size_t count) { return std::to_string(count) + (count == 1 ? " line" : " lines"); }
+std::string LineCount(std::size_t count) { return std::to_string(count) + (count == 1 ? " line" : " lines"); }
 
 // How the expected and the actual lines differ beyond the first difference.
 std::string Extent(const std::vector<Line>& expected, const std::vector<Line>& actual) {
   if (expected.size() != actual.size()) {
-    return "expected " + Lines(expected.size()) + ", got " + std::to_string(actual.size());
+    return "expected " + LineCount(expected.size()) + ", got " + std::to_string(actual.size());
   }
   std::size_t differing = 0;
   for (std::size_t i = 0; i < expected.size(); ++i) differing += expected[i] == actual[i] ? 0 : 1;
-  return std::to_string(differing) + " of " + Lines(expected.size()) + (differing == 1 ? " differs" : " differ");
+  return std::to_string(differing) + " of " + LineCount(expected.size()) + (differing == 1 ? " differs" : " differ");
 }
 
 }  // namespace
@@ -254,10 +255,10 @@ testing::AssertionResult TextCheck::operator()(const char*, const char*, const s
   if (!excerpt_) {
     report.Add(channel_ + " differs at line " + std::to_string(line + 1) + ", " + difference);
   } else if (where.matching == 0) {
-    report.Add(channel_ + " does not hold the " + Lines(want.size()) + " expected: the nearest to the first, line " +
-               std::to_string(line + 1) + ", differs at " + difference);
+    report.Add(channel_ + " does not hold the " + LineCount(want.size()) +
+               " expected: the nearest to the first, line " + std::to_string(line + 1) + ", differs at " + difference);
   } else {
-    report.Add(channel_ + " does not hold the " + Lines(want.size()) + " expected: the nearest, from line " +
+    report.Add(channel_ + " does not hold the " + LineCount(want.size()) + " expected: the nearest, from line " +
                std::to_string(where.start + 1) + " on, differ at line " + std::to_string(line + 1) + ", " + difference);
   }
   ShowDifference(report, want, got, where.start, where.matching, excerpt_);
