@@ -20,6 +20,8 @@ AARCH64_BUILD ?= build-aarch64
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8000
 FUZZ_BUILD ?= build-fuzz
+COVERAGE_BUILD ?= build-coverage
+COVERAGE_MODEL_BUILD ?= build-coverage-model
 FUZZ_SECONDS ?= 60
 FUZZERS = input real_text
 DIFFERENTIAL_RUNS ?= 10000000
@@ -34,8 +36,8 @@ CHROMIUM := $(or $(VEKTOR_CHROMIUM),chromium)
 MAKEFLAGS += --no-print-directory
 
 .PHONY: all run sanitize model clang windows aarch64 web serve-web test test-plain test-sanitize test-model \
-  test-clang test-windows test-aarch64 test-web test-page test-package package fuzzers fuzz lint differential install \
-  clean help
+  test-clang test-windows test-aarch64 test-web test-page test-package package fuzzers fuzz lint differential coverage \
+  install clean help
 
 .DEFAULT_GOAL := all
 
@@ -60,6 +62,8 @@ help:
 	@echo "  fuzz           replays the fuzz corpora, then fuzzes each target for $(FUZZ_SECONDS) s"
 	@echo "  lint           formatting, static checks and the manual page; silent when clean"
 	@echo "  differential   the software model against the x87 and MPFR at length"
+	@echo "  coverage       the lines and branches that the tests of the plain and model builds reach, in"
+	@echo "                 $(COVERAGE_BUILD)/coverage/index.html, with a summary"
 	@echo "  install        installs the program, its manual page, the README and the licence under PREFIX (/usr/local)"
 	@echo "  clean          removes every build folder and dist/"
 
@@ -78,6 +82,7 @@ TOOLS_aarch64 = cmake:cmake aarch64-linux-gnu-g++:g++-aarch64-linux-gnu
 TOOLS_web = cmake:cmake emcc:emscripten node:nodejs
 TOOLS_lint = $(TOOLS_native) clang-format:clang-format clang-tidy:clang-tidy mandoc:mandoc
 TOOLS_package = $(TOOLS_native) dpkg-shlibdeps:dpkg-dev
+TOOLS_coverage = $(TOOLS_native) gcovr:gcovr
 TOOLS_serve-web = $(TOOLS_web)
 TOOLS_test-plain = $(TOOLS_native)
 TOOLS_test-sanitize = $(TOOLS_native)
@@ -233,6 +238,31 @@ differential: all
 	echo "$(DIFFERENTIAL_SHARDS) shards x $(DIFFERENTIAL_RUNS) cases per operation"; \
 	exit $$failed
 
+# The plain and the model build, counting what their tests reach: the
+# counts of the runs before are dropped, every test runs, and gcovr reports
+# the lines and branches of the program's own sources that the two builds'
+# tests reached together, in HTML and as text, then prints its summary.
+# Fails when a test failed, after the report.
+$(eval $(call build_rules,coverage-plain,coverage,$(COVERAGE_BUILD),native))
+$(eval $(call build_rules,coverage-model,coverage-model,$(COVERAGE_MODEL_BUILD),native))
+COVERAGE_REPORT = $(COVERAGE_BUILD)/coverage
+GCOVR = gcovr --root . --filter '(console|dialogue|extended|failures|platform|vektor)/' \
+  --exclude-unreachable-branches --exclude-throw-branches
+
+coverage: need-coverage coverage-plain coverage-model
+	@status=0; for folder in $(COVERAGE_BUILD) $(COVERAGE_MODEL_BUILD); do \
+	  find $$folder -name '*.gcda' -delete; \
+	  ctest --test-dir $$folder --output-on-failure -j $(JOBS) >$$folder/coverage-tests.log 2>&1 || \
+	    { echo "make coverage: tests failed in $$folder, see $$folder/coverage-tests.log" >&2; status=1; }; \
+	done; \
+	rm -rf $(COVERAGE_REPORT) && mkdir -p $(COVERAGE_REPORT) && \
+	$(GCOVR) -j $(JOBS) --json $(COVERAGE_REPORT)/coverage.json $(COVERAGE_BUILD) $(COVERAGE_MODEL_BUILD) && \
+	$(GCOVR) -a $(COVERAGE_REPORT)/coverage.json --html-details $(COVERAGE_REPORT)/index.html \
+	  --txt $(COVERAGE_REPORT)/lines.txt --print-summary && \
+	$(GCOVR) -a $(COVERAGE_REPORT)/coverage.json --branches --txt $(COVERAGE_REPORT)/branches.txt && \
+	echo "make coverage: $(COVERAGE_REPORT)/index.html; the lines and branches not reached in" \
+	  "$(COVERAGE_REPORT)/lines.txt and branches.txt" && exit $$status
+
 # Replays the corpus of each fuzz target under the sanitizers, then fuzzes
 # each for FUZZ_SECONDS with FUZZ_JOBS processes, which share what they
 # find through a scratch corpus in the build. Each process logs to
@@ -276,4 +306,4 @@ install: all
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(MODEL_BUILD) $(CLANG_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) $(AARCH64_BUILD) \
-	  $(WEB_BUILD) build-bench build-bench-* dist
+	  $(WEB_BUILD) $(COVERAGE_BUILD) $(COVERAGE_MODEL_BUILD) build-bench build-bench-* dist

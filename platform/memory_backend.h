@@ -61,5 +61,6 @@ void SetNoModule();
 // Delivers a fault to the installed fault handler, as the processor would.
 // Returns when none is installed or the handler leaves the fault.
 void RaiseFault(const FaultRecord& record);
+bool FaultHandlerInstalled();
 
 }  // namespace platform::memory

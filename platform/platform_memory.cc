@@ -102,6 +102,8 @@ void RaiseFault(const FaultRecord& record) {
   if (state.fault_handler != nullptr) state.fault_handler(record);
 }
 
+bool FaultHandlerInstalled() { return state.fault_handler != nullptr; }
+
 }  // namespace memory
 
 void MarkConsoleProgram() {}

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/e2e/run_program.h"
+#include "tests/e2e/text_check.h"
 
 namespace e2e {
 namespace {
@@ -49,6 +50,7 @@ Outcome CountedRun(const std::string& input, Channel out, const std::string& fai
 const char* NoCounter() {
   if (!CanObserve()) return "nothing can be preloaded into a program run by another program";
   if (kSanitized) return "the sanitizer brings its own allocator";
+  if (CountsCoverage()) return kCountsCoverage;
   return nullptr;
 }
 
@@ -96,7 +98,8 @@ TEST(Allocation, FailedAllocationNeverEndsTheRunBySignal) {
         SCOPED_TRACE(std::string(c.name) + ", failing " + plan);
         const Outcome run = CountedRun(c.input, c.out, plan);
         EXPECT_EQ(run.signal, 0);
-        EXPECT_EQ(run.out, unfailed.out);
+        EXPECT_PRED_FORMAT2(SameText("standard output, against the run with no failed allocation"), unfailed.out,
+                            run.out);
         if (run.err != unfailed.err || run.exit_code != unfailed.exit_code) {
           EXPECT_EQ(run.exit_code, 1);
           EXPECT_TRUE(std::regex_match(run.err, out_of_memory)) << run.err;

@@ -3,7 +3,6 @@
 // terminal, file, pipe and device receives them as written, and so does
 // standard error everywhere.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <array>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "tests/e2e/run_program.h"
+#include "tests/e2e/text_check.h"
 #include "tests/e2e/transcript.h"
 
 namespace e2e {
@@ -59,7 +59,7 @@ TEST_P(TerminalTest, SeesEachPromptBeforeItsLine) {
   session.TypeLine("");
   const Outcome run = session.Finish();
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, expected.Bytes(c.encoding));
+  EXPECT_PRED_FORMAT2(StandardOutput(c.encoding), expected.Bytes(c.encoding), run.out);
   if (CanRecordWrites()) {
     EXPECT_EQ(run.writes, expected.StatementSizes(c.encoding));
   }
@@ -112,7 +112,7 @@ TEST(Terminal, LocaleTellsWhetherItShowsUtf8) {
     const auto show = [](const char* v) { return v != nullptr ? '"' + std::string(v) + '"' : std::string("unset"); };
     EXPECT_TRUE(session.ReadUntilEndsWith(expected.Bytes(encoding)))
         << "LC_ALL " << show(c.lc_all) << ", LC_CTYPE " << show(c.lc_ctype) << ", LANG " << show(c.lang);
-    EXPECT_EQ(session.output(), expected.Bytes(encoding));
+    EXPECT_PRED_FORMAT2(StandardOutput(encoding), expected.Bytes(encoding), session.output());
   }
 }
 
@@ -150,28 +150,11 @@ TEST(CodePage, FilesPipesAndDevicesGetWindows1251InEveryLocale) {
     const Outcome run = RunProgram(InputLines(kX, kY), Channel::Pipe, out, InLocale("C.UTF-8"));
     EXPECT_EQ(run.exit_code, 0);
     if (out != Channel::DevNull) {
-      EXPECT_EQ(run.out, expected.Bytes());
+      EXPECT_PRED_FORMAT2(StandardOutput(), expected.Bytes(), run.out);
     }
     if (!CanRecordWrites()) continue;
     EXPECT_EQ(run.writes, out == Channel::DevNull ? expected.StatementSizes() : expected.BlockSizes());
   }
-}
-
-// The UTF-8 form of one Windows-1251 byte, by the system's converter;
-// empty where it knows no character.
-std::string FromWindows1251(unsigned char byte) {
-  iconv_t cd = iconv_open("UTF-8", "CP1251");
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open");
-  char in[1] = {static_cast<char>(byte)};
-  char out[8];
-  char* in_p = in;
-  std::size_t in_left = 1;
-  char* out_p = out;
-  std::size_t out_left = sizeof out;
-  const std::size_t rc = iconv(cd, &in_p, &in_left, &out_p, &out_left);
-  iconv_close(cd);
-  if (rc == static_cast<std::size_t>(-1)) return "";
-  return std::string(out, sizeof out - out_left);
 }
 
 // Every byte of the code page, as the system's converter has it; byte 98
@@ -190,7 +173,7 @@ TEST(CodePage, TerminalReceivesEveryByteAsUtf8) {
   EXPECT_TRUE(session.ReadUntilEndsWith(expected));
   const Outcome run = session.Finish();
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, expected);
+  EXPECT_PRED_FORMAT2(StandardOutput(Encoding::Utf8), expected, run.out);
   ASSERT_FALSE(run.writes.empty());
   EXPECT_EQ(run.writes[0], all.size());  // one write for one write of the program
 }

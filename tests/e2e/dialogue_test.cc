@@ -1,10 +1,14 @@
 // The whole dialogue through the built program, compared byte for byte.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/e2e/run_program.h"
+#include "tests/e2e/text_check.h"
 #include "tests/e2e/transcript.h"
 
 namespace e2e {
@@ -93,42 +97,44 @@ void PrintTo(const DialogueCase& c, std::ostream* os) { *os << c.name; }
 struct Channels {
   Channel in;
   Channel out;
+  const char* name;
 };
 
-void PrintTo(const Channels& c, std::ostream* os) {
-  *os << (c.in == Channel::File ? "file" : "pipe") << " to " << (c.out == Channel::File ? "file" : "pipe");
-}
+const Channels kChannels[] = {{Channel::File, Channel::File, "from a file to a file"},
+                              {Channel::Pipe, Channel::Pipe, "from a pipe to a pipe"},
+                              {Channel::File, Channel::Pipe, "from a file to a pipe"},
+                              {Channel::Pipe, Channel::File, "from a pipe to a file"}};
 
-class DialogueTest : public testing::TestWithParam<std::tuple<DialogueCase, Channels>> {};
+class DialogueTest : public testing::TestWithParam<DialogueCase> {};
 
+// On files and pipes alike. The first run is held against the transcript,
+// the others against the first, so that a fault of the dialogue is shown
+// once and a fault of one channel by itself.
 TEST_P(DialogueTest, TranscriptIsExact) {
-  const auto& [c, channels] = GetParam();
+  const DialogueCase& c = GetParam();
   const Transcript expected = WholeDialogue(c.x, c.y, c.result, c.reports);
-  const Outcome run = RunProgram(InputLines(c.x, c.y), channels.in, channels.out);
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, expected.Bytes());
-  EXPECT_EQ(run.err, "");
-  // Not a terminal: blocks of exactly 128 bytes, the rest at the end.
-  if (CanRecordWrites()) {
-    EXPECT_EQ(run.writes, expected.BlockSizes());
+  Outcome first;
+  for (const Channels& channels : kChannels) {
+    SCOPED_TRACE(channels.name);
+    const Outcome run = RunProgram(InputLines(c.x, c.y), channels.in, channels.out);
+    EXPECT_EQ(run.exit_code, 0);
+    if (&channels == &kChannels[0]) {
+      EXPECT_PRED_FORMAT2(StandardOutput(), expected.Bytes(), run.out);
+      first = run;
+    } else {
+      EXPECT_PRED_FORMAT2(SameText(std::string("standard output, against the run ") + kChannels[0].name), first.out,
+                          run.out);
+    }
+    EXPECT_EQ(run.err, "");
+    // Not a terminal: blocks of exactly 128 bytes, the rest at the end.
+    if (CanRecordWrites()) {
+      EXPECT_EQ(run.writes, expected.BlockSizes());
+    }
   }
 }
 
-std::string ChannelName(Channel c) { return c == Channel::File ? "File" : "Pipe"; }
-
-std::string CaseName(const testing::TestParamInfo<DialogueTest::ParamType>& info) {
-  const DialogueCase& c = std::get<0>(info.param);
-  const Channels& channels = std::get<1>(info.param);
-  return std::string(c.name) + "_" + ChannelName(channels.in) + "To" + ChannelName(channels.out);
-}
-
-const Channels kChannels[] = {{Channel::File, Channel::File},
-                              {Channel::Pipe, Channel::Pipe},
-                              {Channel::File, Channel::Pipe},
-                              {Channel::Pipe, Channel::File}};
-
-INSTANTIATE_TEST_SUITE_P(All, DialogueTest,
-                         testing::Combine(testing::ValuesIn(kDialogues), testing::ValuesIn(kChannels)), CaseName);
+INSTANTIATE_TEST_SUITE_P(All, DialogueTest, testing::ValuesIn(kDialogues),
+                         [](const testing::TestParamInfo<DialogueCase>& info) { return std::string(info.param.name); });
 
 // The coefficient's line alone, for values whose 18-digit image is an exact
 // half at the second decimal: the half goes away from zero, whether the
@@ -150,8 +156,8 @@ TEST(Dialogue, CoefficientRoundsHalvesAwayFromZero) {
   for (const Case& c : cases) {
     const Outcome run = RunProgram(InputLines(c.x, c.y));
     EXPECT_EQ(run.exit_code, 0);
-    const std::string line = ToConsoleBytes(std::string("\nРезультат Вычисления: ") + c.result + "\n");
-    EXPECT_NE(run.out.find(line), std::string::npos) << c.result;
+    const std::string line = ToConsoleBytes(std::string("Результат Вычисления: ") + c.result + "\n");
+    EXPECT_PRED_FORMAT2(StandardOutputHolds(), line, run.out);
   }
 }
 
@@ -162,7 +168,7 @@ TEST(Dialogue, EmptyInputCompletesWithZeros) {
   for (const Channel in : {Channel::File, Channel::Pipe, Channel::DevNull}) {
     const Outcome run = RunProgram("", in, Channel::File);
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.out, expected.Bytes());
+    EXPECT_PRED_FORMAT2(StandardOutput(), expected.Bytes(), run.out);
   }
 }
 
@@ -172,7 +178,7 @@ TEST(Dialogue, InputEndingBeforeTheSixthComponent) {
                                             "Ошибка! Деление на 0!", {"1", "5", "4", "0", "1", "1", "0", "0", "0"});
   const Outcome run = RunProgram("4\n3\n2\n1", Channel::Pipe, Channel::Pipe);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, expected.Bytes());
+  EXPECT_PRED_FORMAT2(StandardOutput(), expected.Bytes(), run.out);
 }
 
 TEST(Dialogue, FinalWaitConsumesOneLineOnly) {
@@ -181,7 +187,30 @@ TEST(Dialogue, FinalWaitConsumesOneLineOnly) {
   const Transcript expected = WholeDialogue(x, y, " 1.00", {"6", "1", "6", "1", "6", "1", "12", "2", "182"});
   const Outcome run = RunProgram(InputLines(x, y) + "more\nlines\nabc\n", Channel::File, Channel::File);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, expected.Bytes());
+  EXPECT_PRED_FORMAT2(StandardOutput(), expected.Bytes(), run.out);
+}
+
+// The program takes no options and reads no file it is given: with any
+// argument the run is the one without, also for the name of a file that
+// holds other input.
+TEST(Dialogue, ArgumentsChangeNothing) {
+  const Vector x = {"1", "2", "3", "4", "5", "6"};
+  const Vector y = {"6", "5", "4", "3", "2", "1"};
+  const Transcript expected = WholeDialogue(x, y, "-1.00", {"6", "1", "6", "1", "1", "6", "6", "1", "56"});
+  char scratch[] = "/tmp/vektor-e2e-XXXXXX";
+  ASSERT_NE(mkdtemp(scratch), nullptr);
+  const std::filesystem::path file = std::filesystem::path(scratch) / "input.txt";
+  std::ofstream(file) << "abc\n";
+  for (const char* argument : {"--help", "--version", "-x", file.c_str()}) {
+    SCOPED_TRACE(std::string("the argument ") + argument);
+    Command command;
+    command.argument = argument;
+    const Outcome run = RunProgram(InputLines(x, y), Channel::File, Channel::File, command);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_PRED_FORMAT2(StandardOutput(), expected.Bytes(), run.out);
+    EXPECT_PRED_FORMAT2(StandardError(), "", run.err);
+  }
+  std::filesystem::remove_all(scratch);
 }
 
 TEST(Dialogue, BadComponentEndsTheRunAtItsPrompt) {
@@ -197,7 +226,7 @@ TEST(Dialogue, BadComponentEndsTheRunAtItsPrompt) {
     }
     const Outcome run = RunProgram(input, Channel::Pipe, Channel::File);
     EXPECT_EQ(run.exit_code, 1) << bad;
-    EXPECT_EQ(run.out, expected.Bytes()) << bad;
+    EXPECT_PRED_FORMAT2(StandardOutput(), expected.Bytes(), run.out) << "component " << bad << " bad";
     EXPECT_NE(run.err, "") << bad;
   }
 }

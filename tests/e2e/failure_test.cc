@@ -15,6 +15,7 @@
 #include <string>
 
 #include "tests/e2e/run_program.h"
+#include "tests/e2e/text_check.h"
 #include "tests/e2e/transcript.h"
 #include "tests/e2e/wasm_module.h"
 
@@ -139,30 +140,39 @@ TEST(FailureReport, PendingOutputComesFirst) {
     AddWholeEntry(before, "Вектор Х");
     AddEntry(before, "Вектор Y", 2);
     EXPECT_EQ(run.exit_code, 1);
-    ASSERT_TRUE(run.out.starts_with(before.Bytes()));
-    EXPECT_TRUE(Matches(run.out.substr(before.Bytes().size()),
+    EXPECT_PRED_FORMAT2(StandardOutput(), before.Bytes(), run.out.substr(0, before.Bytes().size()));
+    EXPECT_TRUE(Matches(run.out.substr(std::min(run.out.size(), before.Bytes().size())),
                         ReportPattern("EInOutError", ModuleOf(ProgramUnderTest()), "Invalid numeric input\\.")));
   }
 }
 
+// A standard stream that is missing, unusable or failing ends the run with
+// the report of its failure, after what could be written; a device that
+// takes the output is no failure.
 TEST(FailureReport, StreamFailures) {
   struct Case {
     const char* name;
     std::string input;
     Channel in;
     Channel out;
-    std::string message;
+    std::string message;              // the report's message, a pattern; empty: no report, and exit code 0
+    bool up_to_first_prompt = false;  // standard output holds the dialogue up to its first prompt
   };
   const Case cases[] = {
-      {"input not open", "", Channel::Closed, Channel::File, "I/O error 104\\."},
+      {"input not open", "", Channel::Closed, Channel::File, "I/O error 104\\.", true},
       {"output not open", "1\n", Channel::File, Channel::Closed, "I/O error 105\\."},
+      {"output to a directory", "1\n", Channel::File, Channel::Directory,
+       IoErrorPattern(StreamFailure::DirectoryOutput)},
+      {"input unreadable", "", Channel::Directory, Channel::File, IoErrorPattern(StreamFailure::DirectoryRead), true},
       {"disk full", "", Channel::File, Channel::DevFull, IoErrorPattern(StreamFailure::DeviceFull)},
       {"reader gone", "", Channel::File, Channel::BrokenPipe, IoErrorPattern(StreamFailure::ReaderGone)},
-      {"input unreadable", "", Channel::Directory, Channel::File, IoErrorPattern(StreamFailure::DirectoryRead)},
       // The report's own flush of the pending prompt fails: the failure of
       // that write is reported instead of the bad number.
       {"report flush fails", "abc\n", Channel::File, Channel::BrokenPipe, IoErrorPattern(StreamFailure::ReaderGone)},
+      {"output to a character device", "", Channel::File, Channel::DevNull, ""},
   };
+  Transcript first_prompt;
+  AddEntry(first_prompt, "Вектор Х", 1);
   for (const Case& c : cases) {
     // Wine gives a process a handle even for a standard stream that is not
     // open, and node opens /dev/null in its place.
@@ -170,11 +180,20 @@ TEST(FailureReport, StreamFailures) {
         (c.in == Channel::Closed || c.out == Channel::Closed)) {
       continue;
     }
+    SCOPED_TRACE(c.name);
     const Outcome run = RunProgram(c.input, c.in, c.out);
-    EXPECT_EQ(run.signal, 0) << c.name;
-    EXPECT_EQ(run.exit_code, 1) << c.name;
+    EXPECT_EQ(run.signal, 0);
+    if (c.message.empty()) {
+      EXPECT_EQ(run.exit_code, 0);
+      EXPECT_PRED_FORMAT2(StandardError(), "", run.err);
+      continue;
+    }
+    EXPECT_EQ(run.exit_code, 1);
     EXPECT_TRUE(Matches(run.err, ReportPattern("EInOutError", ModuleOf(ProgramUnderTest()), c.message)))
-        << c.name << ": " << run.err;
+        << "standard error: " << run.err;
+    if (c.up_to_first_prompt) {
+      EXPECT_PRED_FORMAT2(StandardOutput(), first_prompt.Bytes(), run.out);
+    }
   }
 }
 
@@ -327,6 +346,7 @@ TEST(FaultSignals, SentFromOutsideTakeTheDefaultAction) {
 // full disk, its nearest kin, is among the stream failures above.
 TEST(FailureReport, WritePastTheFileSizeLimit) {
   if (TargetUnderTest() == Target::Windows) GTEST_SKIP() << "no file-size limit on Windows";
+  if (CountsCoverage()) GTEST_SKIP() << kCountsCoverage;
   const std::string input = "1\n2\n3\n4\n5\n6\n1\n3\n2\n5\n4\n6\n\n";
   const Outcome unlimited = RunProgram(input);
   Command command;
@@ -335,7 +355,8 @@ TEST(FailureReport, WritePastTheFileSizeLimit) {
   const Outcome run = RunProgram(input, Channel::File, Channel::File, command);
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.out, unlimited.out.substr(0, 200));
+  EXPECT_PRED_FORMAT2(SameText("standard output, against the first 200 bytes of a run without the limit"),
+                      unlimited.out.substr(0, 200), run.out);
   EXPECT_TRUE(Matches(run.err, ReportPattern("EInOutError", ModuleOf(ProgramUnderTest()), "I/O error 27\\.")))
       << run.err;
 }
@@ -360,6 +381,7 @@ TEST(FailureReport, RefusedOnStandardError) {
   };
   for (const Case& c : cases) {
     if (TargetUnderTest() == Target::Windows && c.file_size_limit >= 0) continue;  // no such limit on Windows
+    if (CountsCoverage() && c.file_size_limit >= 0) continue;
     SCOPED_TRACE(c.name);
     Command command;
     command.error_reader_gone = c.reader_gone;

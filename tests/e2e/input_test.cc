@@ -1,11 +1,10 @@
-// How the program reads its input: the token syntax, line ends, end of
-// input, and the failures of its standard streams.
+// How the program reads its input: tokens, line ends and end of input.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "tests/e2e/run_program.h"
+#include "tests/e2e/text_check.h"
 #include "tests/e2e/transcript.h"
 
 namespace e2e {
@@ -16,10 +15,6 @@ const std::string kRestOfInput = "2\n3\n4\n5\n6\n1\n2\n3\n4\n5\n6\n\n";
 // The listing line of component 1 of X, as the listing writes it.
 std::string FirstListed(const std::string& value) {
   return ToConsoleBytes("Вектор Х\nТекущие координаты вектора:\n1 - я компонента: " + value + "\n");
-}
-
-bool ReportsIoError(const std::string& report, StreamFailure failure) {
-  return std::regex_search(report, std::regex(IoErrorPattern(failure)));
 }
 
 std::string UpToFirstPrompt() {
@@ -33,55 +28,18 @@ struct TokenCase {
   const char* value;  // as listed, or nullptr when the token is invalid
 };
 
+// The token syntax and the reading of a line are the unit tests'; these
+// are what the whole program adds: a token's value reaches the listing,
+// written in decimal, an invalid one ends the run at its prompt, and the
+// bytes come through the system's reads, in several of them for a long
+// line.
 const TokenCase kTokens[] = {
     {"  42", "42"},
-    {"+7", "7"},
-    {"-0", "0"},
-    {"007", "7"},
     {"$1F", "31"},
-    {"0x1F", "31"},
-    {"0X1f", "31"},
-    {"x1f", "31"},
-    {"X1F", "31"},
-    {"-$1F", "-31"},
-    {"$FFFFFFFF", "-1"},
-    {"-$FFFFFFFF", "1"},
-    {"$80000000", "-2147483648"},
-    {"-$80000000", "-2147483648"},
-    {"$000000001", "1"},
-    {"$100000000", nullptr},
-    {"2147483647", "2147483647"},
-    {"2147483648", nullptr},
     {"-2147483648", "-2147483648"},
-    {"-2147483649", nullptr},
-    {"4294967296", nullptr},
     {"12abc", nullptr},
     {"12 abc", "12"},
-    {"12\tabc", "12"},
-    {"1.5", nullptr},
-    {"1,5", nullptr},
-    {"--5", nullptr},
-    {"+-5", nullptr},
-    {"-+5", nullptr},
-    {"- 5", nullptr},
-    {"$", nullptr},
-    {"0x", nullptr},
-    {"x", nullptr},
-    {"+", nullptr},
-    {"-", nullptr},
-    {"-0x", nullptr},
-    {"$-1", nullptr},
-    {"$1G", nullptr},
     {"\xC0", nullptr},
-    {"5\xFF", nullptr},
-    {"1 2 3 4 5 6", "1"},
-    // 32 bytes is the longest token; a longer one is never cut short.
-    {std::string(31, '0') + "1", "1"},
-    {std::string(31, '0') + "12", nullptr},
-    {std::string(33, '0'), nullptr},
-    {"-" + std::string(30, '0') + "9", "-9"},
-    {"$" + std::string(30, '0') + "F", "15"},
-    // Blanks, empty lines and control bytes before the number.
     {"\n\n   \n\t42", "42"},
     {std::string("\0\x01\x1F", 3) + "42", "42"},
     {std::string(300, ' ') + "42", "42"},
@@ -97,10 +55,10 @@ TEST_P(TokenTest, FirstComponent) {
   const Outcome run = RunProgram(c.line + "\n" + kRestOfInput);
   if (c.value != nullptr) {
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_NE(run.out.find(FirstListed(c.value)), std::string::npos);
+    EXPECT_PRED_FORMAT2(StandardOutputHolds(), FirstListed(c.value), run.out);
   } else {
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.out, UpToFirstPrompt());
+    EXPECT_PRED_FORMAT2(StandardOutput(), UpToFirstPrompt(), run.out);
   }
 }
 
@@ -125,6 +83,11 @@ const LineCase kLines[] = {
     {"byte_26_alone", "1\n\x1A\n7\n", "1 0 0 0 0 0"},
     {"ends_without_line_end", "1\n2\n3", "1 2 3 0 0 0"},
     {"ends_after_blank_lines", "1\n\n\n\n", "1 0 0 0 0 0"},
+    {"ends_after_a_lone_cr", "1\n2\r", "1 2 0 0 0 0"},
+    {"byte_26_after_a_lone_cr",
+     "1\n2\r\x1A"
+     "3\n",
+     "1 2 0 0 0 0"},
     {"long_lines",
      std::string(200, ' ') + "1 " + std::string(200, 'z') + "\n2\n" + std::string(129, '\n') + "3\n4\n5\n6\n",
      "1 2 3 4 5 6"},
@@ -144,61 +107,17 @@ TEST_P(LineTest, Components) {
     listing += std::to_string(i) + " - я компонента: " + std::string(p, end) + "\n";
     p = *end == ' ' ? end + 1 : end;
   }
-  for (const Channel in : {Channel::File, Channel::Pipe}) {
-    const Outcome run = RunProgram(c.input, in, Channel::Pipe);
-    EXPECT_EQ(run.exit_code, 0);
-    EXPECT_NE(run.out.find(ToConsoleBytes(listing)), std::string::npos) << c.name;
-  }
+  // From a file, and from a pipe, which is held against the file.
+  const Outcome from_file = RunProgram(c.input, Channel::File, Channel::Pipe);
+  EXPECT_EQ(from_file.exit_code, 0);
+  EXPECT_PRED_FORMAT2(StandardOutputHolds(), ToConsoleBytes(listing), from_file.out);
+  const Outcome from_pipe = RunProgram(c.input, Channel::Pipe, Channel::Pipe);
+  EXPECT_EQ(from_pipe.exit_code, 0);
+  EXPECT_PRED_FORMAT2(SameText("standard output, against the run from a file"), from_file.out, from_pipe.out);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, LineTest, testing::ValuesIn(kLines),
                          [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
-
-// Wine gives a process a handle even for a standard stream that is not open,
-// and node opens /dev/null in its place.
-TEST(StandardStreams, InputNotOpen) {
-  if (TargetUnderTest() == Target::Windows) GTEST_SKIP() << "no stream is missing under Wine";
-  if (TargetUnderTest() == Target::Web) GTEST_SKIP() << "no stream is missing under node";
-  const Outcome run = RunProgram("", Channel::Closed, Channel::File);
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.out, UpToFirstPrompt());
-  EXPECT_NE(run.err.find("I/O error 104"), std::string::npos) << run.err;
-}
-
-TEST(StandardStreams, OutputNotOpen) {
-  if (TargetUnderTest() == Target::Windows) GTEST_SKIP() << "no stream is missing under Wine";
-  if (TargetUnderTest() == Target::Web) GTEST_SKIP() << "no stream is missing under node";
-  const Outcome run = RunProgram("1\n", Channel::File, Channel::Closed);
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_NE(run.err.find("I/O error 105"), std::string::npos) << run.err;
-}
-
-TEST(StandardStreams, OutputFailsOnEveryWrite) {
-  const Outcome run = RunProgram("1\n", Channel::File, Channel::DevFull);
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_TRUE(ReportsIoError(run.err, StreamFailure::DeviceFull)) << run.err;
-}
-
-TEST(StandardStreams, OutputPipeWithoutReader) {
-  const Outcome run = RunProgram(std::string(12, '\n'), Channel::File, Channel::BrokenPipe);
-  EXPECT_EQ(run.signal, 0);
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_TRUE(ReportsIoError(run.err, StreamFailure::ReaderGone)) << run.err;
-}
-
-TEST(StandardStreams, OutputToCharacterDeviceIsFine) {
-  const Outcome run = RunProgram("", Channel::File, Channel::DevNull);
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err, "");
-}
-
-TEST(StandardStreams, InputThatCannotBeRead) {
-  // A directory opens, but every read of it fails.
-  const Outcome run = RunProgram("", Channel::Directory, Channel::File);
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.out, UpToFirstPrompt());
-  EXPECT_TRUE(ReportsIoError(run.err, StreamFailure::DirectoryRead)) << run.err;
-}
 
 }  // namespace
 }  // namespace e2e

@@ -12,6 +12,7 @@ namespace {
 // its note is shown at the first assertion that fails after it.
 struct LastRun {
   std::string command;  // empty: no run yet in this test
+  std::string channels;
   bool ended = false;
   Outcome outcome;
   std::function<void(std::ostream&)> in_progress;
@@ -31,7 +32,7 @@ class LastRunPrinter : public testing::EmptyTestEventListener {
     if (!result.failed() || last.command.empty() || last.shown) return;
     last.shown = true;
     std::ostringstream note;
-    note << "The program's last run: " << last.command << "\n  ";
+    note << "The program's last run: " << last.command << "\n  " << last.channels << "\n  ";
     if (last.ended) {
       DescribeEnding(note, last.outcome.exit_code, last.outcome.signal, last.outcome.err);
     } else if (last.in_progress) {
@@ -39,8 +40,9 @@ class LastRunPrinter : public testing::EmptyTestEventListener {
     } else {
       note << "did not end";
     }
-    note << "\n";
-    std::fputs(note.str().c_str(), stdout);
+    std::string text = note.str();
+    if (!text.ends_with('\n')) text += '\n';
+    std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
   }
 };
@@ -54,9 +56,10 @@ class LastRunPrinter : public testing::EmptyTestEventListener {
 
 }  // namespace
 
-void NoteRunStarted(const std::vector<std::string>& words) {
+void NoteRunStarted(const std::vector<std::string>& words, const std::string& channels) {
   LastRun& last = Last();
   last = LastRun{};
+  last.channels = channels;
   for (const std::string& word : words) last.command += (last.command.empty() ? "" : " ") + word;
 }
 
@@ -78,6 +81,9 @@ void DescribeEnding(std::ostream& os, int exit_code, int signal, const std::stri
   os << "; standard error: " << Quoted(err);
 }
 
-std::string Quoted(const std::string& bytes) { return testing::PrintToString(bytes); }
+std::string Quoted(const std::string& bytes, std::size_t limit) {
+  if (bytes.size() <= limit) return testing::PrintToString(bytes);
+  return testing::PrintToString(bytes.substr(0, limit)) + "... (" + std::to_string(bytes.size()) + " bytes)";
+}
 
 }  // namespace e2e

@@ -14,8 +14,9 @@
 
 namespace e2e {
 
-// A run begins: `words` is its command line.
-void NoteRunStarted(const std::vector<std::string>& words);
+// A run begins: `words` is its command line, `channels` says where its
+// standard streams are.
+void NoteRunStarted(const std::vector<std::string>& words, const std::string& channels);
 // The run ended with `outcome`.
 void NoteRunEnded(const Outcome& outcome);
 // While the run lasts, `describe` tells how far it has got; an empty
@@ -27,7 +28,8 @@ void NoteRunInProgress(std::function<void(std::ostream&)> describe);
 void DescribeEnding(std::ostream& os, int exit_code, int signal, const std::string& err);
 
 // Bytes as a quoted string, with line ends and every byte that is not
-// printable ASCII escaped.
-std::string Quoted(const std::string& bytes);
+// printable ASCII escaped; beyond `limit` bytes only their start, and
+// their count.
+std::string Quoted(const std::string& bytes, std::size_t limit = 200);
 
 }  // namespace e2e

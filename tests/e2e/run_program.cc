@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "tests/e2e/last_run.h"
+#include "tests/e2e/text_check.h"
 
 namespace e2e {
 namespace {
@@ -63,6 +64,30 @@ std::vector<std::size_t> ParseWriteLog(const std::string& log) {
     }
   }
   return sizes;
+}
+
+// Where a standard stream of a run is, for its note.
+const char* Place(Channel channel) {
+  switch (channel) {
+    case Channel::File: return "a file";
+    case Channel::Pipe: return "a pipe";
+    case Channel::Closed: return "nothing: not open";
+    case Channel::DevNull: return "/dev/null";
+    case Channel::DevFull: return "/dev/full";
+    case Channel::BrokenPipe: return "a pipe whose reader has gone";
+    case Channel::Directory: return "a directory";
+  }
+  return "?";
+}
+
+std::string DescribeChannels(std::string_view input, Channel in, Channel out, const Command& command) {
+  std::string text = std::string("input from ") + Place(in);
+  if (in == Channel::File || in == Channel::Pipe) text += " of " + Quoted(std::string(input));
+  if (!command.held_input.empty()) text += ", then once running " + Quoted(command.held_input);
+  text += std::string("; output to ") + Place(out) + "; standard error to ";
+  if (command.error_to_output) return text + "the output";
+  if (command.error_reader_gone) return text + "a pipe whose reader has gone";
+  return text + (command.error_to_pipe ? "a pipe" : "a file");
 }
 
 // In the child: what a parent may leave to the program it starts, as the
@@ -260,6 +285,8 @@ std::string TargetSystemFile(const std::string& path) {
   }
   return path;
 }
+bool CountsCoverage() { return VEKTOR_COUNTS_COVERAGE && CanObserve(); }
+
 bool CanRecordWrites() { return CanObserve() || TargetUnderTest() == Target::Web; }
 
 std::string IoErrorPattern(StreamFailure failure) {
@@ -274,6 +301,9 @@ std::string IoErrorPattern(StreamFailure failure) {
     case StreamFailure::ReaderGone: number = windows ? "[0-9]+" : "32"; break;
     case StreamFailure::DirectoryRead:  // ERROR_INVALID_FUNCTION; EISDIR
       number = windows ? "1" : "21";
+      break;
+    case StreamFailure::DirectoryOutput:  // ERROR_INVALID_HANDLE; the open's own code
+      number = windows ? "6" : "105";
       break;
   }
   return std::string("I/O error ") + number + "\\.";
@@ -313,6 +343,8 @@ Outcome RunProgram(std::string_view input, Channel in, Channel out, const Comman
     child_fds[1] = OpenDevice("/dev/null", O_WRONLY);
   } else if (out == Channel::DevFull) {
     child_fds[1] = OpenDevice("/dev/full", O_WRONLY);
+  } else if (out == Channel::Directory) {
+    child_fds[1] = OpenDevice("/", O_RDONLY);
   }
   int err_drain = -1;
   const bool error_on_pipe = !command.error_to_output && (command.error_to_pipe || command.error_reader_gone);
@@ -342,7 +374,7 @@ Outcome RunProgram(std::string_view input, Channel in, Channel out, const Comman
     if (child_fds[i] >= 0 && child_fds[i] != out_file) close(child_fds[i]);
   }
   if (error_on_pipe) close(child_fds[2]);
-  NoteRunStarted(line.words());
+  NoteRunStarted(line.words(), DescribeChannels(input, in, out, command));
   Outcome outcome;
   try {
     Pump(input, feed, drain, err_drain, command, pid, outcome);
@@ -385,7 +417,7 @@ TerminalSession::TerminalSession(const Command& command) {
     ExecProgram({slave, slave, command.error_to_output ? slave : err_fd_}, log_fd_, command, line, observer);
   }
   close(slave);
-  NoteRunStarted(line.words());
+  NoteRunStarted(line.words(), command.error_to_output ? "on a terminal, with standard error" : "on a terminal");
   NoteRunInProgress([this](std::ostream& os) { DescribeProgress(os); });
 }
 
@@ -446,7 +478,7 @@ void TerminalSession::DescribeProgress(std::ostream& os) const {
   } else {
     os << "still running; standard error so far: " << Quoted(ReadAll(err_fd_));
   }
-  os << "; the terminal so far: " << Quoted(output_);
+  os << "; the terminal's last lines so far:\n" << LastLines(output_, 3);
 }
 
 }  // namespace e2e

@@ -19,7 +19,7 @@ enum class Channel {
   DevNull,     // /dev/null, a character device
   DevFull,     // /dev/full: a character device whose writes fail (ENOSPC)
   BrokenPipe,  // output only: a pipe whose reader has gone (EPIPE)
-  Directory,   // input only: a directory, which opens but cannot be read
+  Directory,   // a directory, which opens but cannot be read or written
 };
 
 struct Outcome {
@@ -89,6 +89,12 @@ bool CanObserve();
 // machine holds it: under the root that the runner's "-L ROOT" names, if
 // it names one.
 std::string TargetSystemFile(const std::string& path);
+// True where the programs under test count the lines their runs reach, and
+// write the counts as they end, with the memory and the file-size limit of
+// the run.
+bool CountsCoverage();
+inline constexpr const char* kCountsCoverage = "the coverage counts take memory and file space of the run's own";
+
 // True where the writes of the program under test can be recorded: also
 // under node, a program of this machine whose writes to standard output are
 // those of the module it runs.
@@ -104,6 +110,9 @@ enum class StreamFailure {
   DeviceFull,     // a write to a device that is full
   ReaderGone,     // a write to a pipe whose reader has gone
   DirectoryRead,  // a read of a directory
+  // Standard output on a directory: on POSIX and the web its type cannot
+  // be told and it does not open; under Wine it opens, and its writes fail.
+  DirectoryOutput,
 };
 // The report's message for it, "I/O error <number>.", as a pattern.
 std::string IoErrorPattern(StreamFailure failure);

@@ -27,6 +27,21 @@ std::string ToConsoleBytes(std::string_view utf8, Encoding encoding) {
   return out;
 }
 
+std::string FromWindows1251(unsigned char byte) {
+  iconv_t cd = iconv_open("UTF-8", "CP1251");
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open");
+  char in[1] = {static_cast<char>(byte)};
+  char out[8];
+  char* in_p = in;
+  std::size_t in_left = 1;
+  char* out_p = out;
+  std::size_t out_left = sizeof out;
+  const std::size_t rc = iconv(cd, &in_p, &in_left, &out_p, &out_left);
+  iconv_close(cd);
+  if (rc == static_cast<std::size_t>(-1)) return "";
+  return std::string(out, sizeof out - out_left);
+}
+
 std::string Transcript::Bytes(Encoding encoding) const {
   std::string all;
   for (const std::string& s : statements) all += ToConsoleBytes(s, encoding);

@@ -18,6 +18,10 @@ enum class Encoding { Windows1251, Utf8 };
 // UTF-8 text with "\n" line ends to bytes in `encoding` with CR LF line ends.
 std::string ToConsoleBytes(std::string_view utf8, Encoding encoding = Encoding::Windows1251);
 
+// The UTF-8 form of one Windows-1251 byte, by the system's converter;
+// empty where the code page has no character.
+std::string FromWindows1251(unsigned char byte);
+
 // The output of a run, statement by statement: each element is what one
 // statement writes.
 struct Transcript {

@@ -1,11 +1,13 @@
 // The software model against the x87 itself: each operation on operands of
-// every class, through both, compared bit for bit, together with whether
-// the x87 raises a fault under the program's control word. The x87 runs
-// with its exceptions masked, and its status word tells which it raised.
+// every class, drawn at random and the fixed edge operands, through both,
+// compared bit for bit, together with whether the x87 raises a fault under
+// the program's control word. The x87 runs with its exceptions masked, and
+// its status word tells which it raised.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "extended/model.h"
 #include "extended/x87.h"
@@ -73,7 +75,9 @@ const char* Text(Fault fault) {
   return kNames[static_cast<int>(fault)];
 }
 
-class DifferentialTest : public testing::Test {
+// The program's control word with every exception masked, for the length
+// of a test.
+class MaskedX87 : public testing::Test {
  protected:
   void SetUp() override {
     asm volatile("fnstcw %0" : "=m"(saved_control_));
@@ -81,13 +85,18 @@ class DifferentialTest : public testing::Test {
   }
   void TearDown() override { asm volatile("fnclex\n\tfldcw %0" : : "m"(saved_control_)); }
 
-  const long runs_ = operands::RunsPerOperation(100000);
-  operands::Source source_{operands::Seed(20240612)};
-
  private:
   std::uint16_t saved_control_ = 0;
 };
 
+class DifferentialTest : public MaskedX87 {
+ protected:
+  const long runs_ = operands::RunsPerOperation(100000);
+  operands::Source source_{operands::Seed(20240612)};
+};
+
+// Each comparison of one operation on its operands adds a failure where the
+// two differ and counts it in `differences`.
 using BinaryModel = model::Outcome (*)(model::Real, model::Real);
 using BinaryX87 = long double (*)(long double, long double);
 
@@ -101,6 +110,61 @@ void ExpectSameBinary(const char* name, BinaryModel on_model, BinaryX87 on_x87, 
   ++*differences;
   ADD_FAILURE() << name << "(" << Text(a) << ", " << Text(b) << "): the x87 gives " << Text(expected) << " with "
                 << Text(x87_fault) << ", the model " << Text(actual) << " with " << Text(outcome.fault);
+}
+
+void ExpectSameSquareRoot(const ExtendedParts& a, int* differences) {
+  Fault x87_fault;
+  const ExtendedParts expected = x87::PartsOf(OnX87(&x87_fault, x87::SquareRoot, x87::FromParts(a)));
+  const model::Outcome outcome = model::SquareRoot(model::FromParts(a));
+  const ExtendedParts actual = model::PartsOf(outcome.value());
+  if (actual == expected && outcome.fault == x87_fault) return;
+  ++*differences;
+  ADD_FAILURE() << "SquareRoot(" << Text(a) << "): the x87 gives " << Text(expected) << " with " << Text(x87_fault)
+                << ", the model " << Text(actual) << " with " << Text(outcome.fault);
+}
+
+// The x87 form converts a 128-bit integer with the compiler's run-time,
+// which the program uses on x86.
+void ExpectSameFromInteger(Int128 n, int* differences) {
+  const ExtendedParts expected = x87::PartsOf(x87::ExtendedFromInteger(n));
+  const ExtendedParts actual = model::PartsOf(model::FromInteger(n));
+  if (actual == expected) return;
+  ++*differences;
+  ADD_FAILURE() << "FromInteger(" << Text(n) << "): the x87 form gives " << Text(expected) << ", the model "
+                << Text(actual);
+}
+
+void ExpectSameLess(const ExtendedParts& a, const ExtendedParts& b, int* differences) {
+  Fault x87_fault;
+  const bool expected = OnX87(&x87_fault, x87::Less, x87::FromParts(a), x87::FromParts(b));
+  const model::Order order = model::Less(model::FromParts(a), model::FromParts(b));
+  if (order.less == expected && order.fault == x87_fault) return;
+  ++*differences;
+  ADD_FAILURE() << "Less(" << Text(a) << ", " << Text(b) << "): the x87 says " << expected << " with "
+                << Text(x87_fault) << ", the model " << order.less << " with " << Text(order.fault);
+}
+
+// The integer means something only where there is no fault.
+void ExpectSameRoundToInteger(const ExtendedParts& a, int* differences) {
+  Fault x87_fault;
+  const std::uint64_t expected = OnX87(&x87_fault, x87::RoundToInteger, x87::FromParts(a));
+  const model::Integer integer = model::RoundToInteger(model::FromParts(a));
+  if (integer.fault == x87_fault && (x87_fault != Fault::None || integer.value == expected)) return;
+  ++*differences;
+  ADD_FAILURE() << "RoundToInteger(" << Text(a) << "): the x87 form gives " << expected << " with " << Text(x87_fault)
+                << ", the model " << integer.value << " with " << Text(integer.fault);
+}
+
+// |x| never faults, also for a signalling NaN.
+void ExpectSameMagnitude(const ExtendedParts& a, int* differences) {
+  Fault x87_fault;
+  const ExtendedParts expected = x87::PartsOf(OnX87(
+      &x87_fault, [](long double x) { return x87::Magnitude(x); }, x87::FromParts(a)));
+  const ExtendedParts actual = model::PartsOf(model::Magnitude(model::FromParts(a)));
+  if (actual == expected && x87_fault == Fault::None) return;
+  ++*differences;
+  ADD_FAILURE() << "Magnitude(" << Text(a) << "): the x87 gives " << Text(expected) << " with " << Text(x87_fault)
+                << ", the model " << Text(actual);
 }
 
 TEST_F(DifferentialTest, Multiply) {
@@ -121,60 +185,55 @@ TEST_F(DifferentialTest, Divide) {
 
 TEST_F(DifferentialTest, SquareRoot) {
   int differences = 0;
-  for (long i = 0; i < runs_ && differences < 10; ++i) {
-    const ExtendedParts a = source_.Radicand();
-    Fault x87_fault;
-    const ExtendedParts expected = x87::PartsOf(OnX87(&x87_fault, x87::SquareRoot, x87::FromParts(a)));
-    const model::Outcome outcome = model::SquareRoot(model::FromParts(a));
-    const ExtendedParts actual = model::PartsOf(outcome.value());
-    if (actual == expected && outcome.fault == x87_fault) continue;
-    ++differences;
-    ADD_FAILURE() << "SquareRoot(" << Text(a) << "): the x87 gives " << Text(expected) << " with " << Text(x87_fault)
-                  << ", the model " << Text(actual) << " with " << Text(outcome.fault);
-  }
+  for (long i = 0; i < runs_ && differences < 10; ++i) ExpectSameSquareRoot(source_.Radicand(), &differences);
 }
 
-// The x87 form converts a 128-bit integer with the compiler's run-time,
-// which the program uses on x86.
 TEST_F(DifferentialTest, FromInteger) {
   int differences = 0;
-  for (long i = 0; i < runs_ && differences < 10; ++i) {
-    const Int128 n = source_.Integer();
-    const ExtendedParts expected = x87::PartsOf(x87::ExtendedFromInteger(n));
-    const ExtendedParts actual = model::PartsOf(model::FromInteger(n));
-    if (actual == expected) continue;
-    ++differences;
-    ADD_FAILURE() << "FromInteger(" << Text(n) << "): the x87 form gives " << Text(expected) << ", the model "
-                  << Text(actual);
-  }
+  for (long i = 0; i < runs_ && differences < 10; ++i) ExpectSameFromInteger(source_.Integer(), &differences);
 }
 
 TEST_F(DifferentialTest, Less) {
   int differences = 0;
   for (long i = 0; i < runs_ && differences < 10; ++i) {
     const auto [a, b] = source_.ComparedOperands();
-    Fault x87_fault;
-    const bool expected = OnX87(&x87_fault, x87::Less, x87::FromParts(a), x87::FromParts(b));
-    const model::Order order = model::Less(model::FromParts(a), model::FromParts(b));
-    if (order.less == expected && order.fault == x87_fault) continue;
-    ++differences;
-    ADD_FAILURE() << "Less(" << Text(a) << ", " << Text(b) << "): the x87 says " << expected << " with "
-                  << Text(x87_fault) << ", the model " << order.less << " with " << Text(order.fault);
+    ExpectSameLess(a, b, &differences);
   }
 }
 
-// The integer means something only where there is no fault.
 TEST_F(DifferentialTest, RoundToInteger) {
   int differences = 0;
-  for (long i = 0; i < runs_ && differences < 10; ++i) {
-    const ExtendedParts a = source_.Rounded();
-    Fault x87_fault;
-    const std::uint64_t expected = OnX87(&x87_fault, x87::RoundToInteger, x87::FromParts(a));
-    const model::Integer integer = model::RoundToInteger(model::FromParts(a));
-    if (integer.fault == x87_fault && (x87_fault != Fault::None || integer.value == expected)) continue;
-    ++differences;
-    ADD_FAILURE() << "RoundToInteger(" << Text(a) << "): the x87 form gives " << expected << " with " << Text(x87_fault)
-                  << ", the model " << integer.value << " with " << Text(integer.fault);
+  for (long i = 0; i < runs_ && differences < 10; ++i) ExpectSameRoundToInteger(source_.Rounded(), &differences);
+}
+
+// Every operation on every member, or every pair, of the edge operands, as
+// TestFloat does: no operand class or pair of classes is left to chance.
+// At most ten differences are shown for each operation.
+using EdgeOperands = MaskedX87;
+
+TEST_F(EdgeOperands, ModelGivesWhatTheX87Gives) {
+  const std::vector<ExtendedParts> edges = operands::Edges();
+  int products = 0;
+  int quotients = 0;
+  int orders = 0;
+  for (const ExtendedParts& a : edges) {
+    for (const ExtendedParts& b : edges) {
+      if (products < 10) ExpectSameBinary("Multiply", model::Multiply, x87::Multiply, a, b, &products);
+      if (quotients < 10) ExpectSameBinary("Divide", model::Divide, x87::Divide, a, b, &quotients);
+      if (orders < 10) ExpectSameLess(a, b, &orders);
+    }
+  }
+  int roots = 0;
+  int integers = 0;
+  int magnitudes = 0;
+  for (const ExtendedParts& a : edges) {
+    if (roots < 10) ExpectSameSquareRoot(a, &roots);
+    if (integers < 10) ExpectSameRoundToInteger(a, &integers);
+    if (magnitudes < 10) ExpectSameMagnitude(a, &magnitudes);
+  }
+  int conversions = 0;
+  for (const Int128 n : operands::EdgeIntegers()) {
+    if (conversions < 10) ExpectSameFromInteger(n, &conversions);
   }
 }
 

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "extended/int128.h"
 #include "extended/parts.h"
@@ -51,6 +52,130 @@ inline long RunsPerOperation(long fallback) {
 }
 
 inline std::uint64_t Seed(std::uint64_t fallback) { return NumberFrom("VEKTOR_DIFFERENTIAL_SEED", fallback); }
+
+// The edge operands: of every class, the values at either end of it and
+// next to them, and values at the thresholds that products, quotients,
+// roots and integers meet; each with either sign.
+inline std::vector<ExtendedParts> Edges() {
+  constexpr std::uint64_t kAllOnes = ~std::uint64_t{0};
+  const std::pair<std::uint16_t, std::uint64_t> magnitudes[] = {
+      {0, 0},  // zero
+      // Denormals: the smallest, the largest, and next to them.
+      {0, 1},
+      {0, 2},
+      {0, 3},
+      {0, kIntegerBit >> 1},
+      {0, kAllOnes >> 1},
+      {0, (kAllOnes >> 1) - 1},
+      // Pseudo-denormals: the smallest, the largest, next to the smallest.
+      {0, kIntegerBit},
+      {0, kIntegerBit + 1},
+      {0, kAllOnes},
+      // The smallest normals.
+      {1, kIntegerBit},
+      {1, kIntegerBit + 1},
+      {1, kAllOnes},
+      {2, kIntegerBit},
+      // Around 1: one half, 1, 3/2, 2, 5/2, 3 and next to 1 and 2, a root of 2, a third.
+      {16382, kIntegerBit},
+      {16382, kAllOnes},
+      {16383, kIntegerBit},
+      {16383, kIntegerBit + 1},
+      {16383, 0xC000000000000000},
+      {16383, kAllOnes},
+      {16384, kIntegerBit},
+      {16384, 0xA000000000000000},
+      {16384, 0xC000000000000000},
+      {16383, 0xB504F333F9DE6484},
+      {16381, 0xAAAAAAAAAAAAAAAB},
+      // Where integers end: 2^62, 2^63 less one half, 2^63, 2^63 + 1, 2^64 − 1, 2^64.
+      {16445, kIntegerBit},
+      {16445, kAllOnes},
+      {16446, kIntegerBit},
+      {16446, kIntegerBit + 1},
+      {16446, kAllOnes},
+      {16447, kIntegerBit},
+      // Whose products and quotients meet the thresholds: 2^8192 and next
+      // to it, 2^-8192, their halves again, and 2^-8254, whose product with
+      // 2^-8192 is half the smallest denormal.
+      {24575, kIntegerBit},
+      {24574, kAllOnes},
+      {24575, 0xC000000000000000},
+      {8191, kIntegerBit},
+      {8191, 0xC000000000000000},
+      {8129, kIntegerBit},
+      // The largest normals.
+      {32766, kAllOnes},
+      {32766, kAllOnes - 1},
+      {32766, kIntegerBit},
+      {32765, kAllOnes},
+      // Infinity and a pseudo-infinity, without the integer bit.
+      {32767, kIntegerBit},
+      {32767, 0},
+      // Pseudo-NaNs, without the integer bit.
+      {32767, kIntegerBit >> 1},
+      {32767, 1},
+      {32767, kAllOnes >> 1},
+      // Quiet NaNs: the x87's default one, and next to it, and the largest.
+      {32767, 0xC000000000000000},
+      {32767, 0xC000000000000001},
+      {32767, kAllOnes},
+      // Signalling NaNs: the smallest, the largest, and one between.
+      {32767, kIntegerBit + 1},
+      {32767, 0xBFFFFFFFFFFFFFFF},
+      {32767, 0xA000000000000000},
+      // Unnormals, without the integer bit: an unnormal zero among them.
+      {1, kAllOnes >> 1},
+      {16383, kIntegerBit >> 1},
+      {16383, 0},
+      {16384, 1},
+      {32766, kAllOnes >> 1},
+  };
+  std::vector<ExtendedParts> edges;
+  for (const bool negative : {false, true}) {
+    for (const auto& [exponent, significand] : magnitudes) edges.push_back({negative, exponent, significand});
+  }
+  return edges;
+}
+
+// Integers for the conversion: at the ends of the 128-bit range, at 2^63
+// and 2^64, and the ties and the values next to them where a conversion
+// first rounds, each with either sign.
+inline std::vector<Int128> EdgeIntegers() {
+  __extension__ typedef unsigned __int128 UInt128;
+  const Int128 two_to_63 = Int128{1} << 63;
+  const Int128 two_to_64 = Int128{1} << 64;
+  const Int128 two_to_65 = Int128{1} << 65;
+  const Int128 max = static_cast<Int128>(~UInt128{0} >> 1);
+  const Int128 magnitudes[] = {
+      0,
+      1,
+      2,
+      3,
+      two_to_63 - 1,
+      two_to_63,
+      two_to_63 + 1,
+      two_to_64 - 1,
+      two_to_64,
+      two_to_64 + 1,
+      two_to_64 + 2,
+      two_to_64 + 3,
+      two_to_65 + 2,
+      two_to_65 + 6,
+      two_to_65 + 7,
+      max - two_to_63 + 1,
+      max - (two_to_63 >> 1) + 1,
+      max - 1,
+      max,
+  };
+  std::vector<Int128> integers;
+  for (const Int128 n : magnitudes) {
+    integers.push_back(n);
+    integers.push_back(-n);
+  }
+  integers.push_back(-max - 1);
+  return integers;
+}
 
 class Source {
  public:

@@ -49,6 +49,9 @@ TEST(IntegerToText, AroundPowersOfTen) {
   }
 }
 
+// The whole token syntax. Every class of byte is met on both sides of its
+// range: the decimal digits between "/" and ":", the hexadecimal letters
+// between "@" and "G" and between "`" and "g".
 TEST(ParseInteger, Tokens) {
   struct Case {
     std::string token;
@@ -60,24 +63,50 @@ TEST(ParseInteger, Tokens) {
       {"-0", true, 0},
       {"+7", true, 7},
       {"007", true, 7},
+      {"10", true, 10},
+      {"19", true, 19},
+      {"1/", false, 0},
+      {"1:", false, 0},
+      {"/1", false, 0},
       {"214748364", true, 214748364},
       {"2147483647", true, 2147483647},
       {"2147483648", false, 0},
       {"2147483650", false, 0},  // overflows a 32-bit accumulator when unchecked
       {"-2147483648", true, -2147483647 - 1},
       {"-2147483649", false, 0},
+      {"4294967296", false, 0},
       {"21474836470", false, 0},
       {"00000000000000000000000000000042", true, 42},
+      {"00000000000000000000000000000001", true, 1},
+      {"-0000000000000000000000000000009", true, -9},
+      {"$000000000000000000000000000000F", true, 15},
+      {"$10", true, 16},
+      {"$19", true, 25},
+      {"$1/", false, 0},
+      {"$1:", false, 0},
+      {"$1@", false, 0},
+      {"$1A", true, 26},
       {"$1F", true, 31},
+      {"$1G", false, 0},
+      {"$1`", false, 0},
+      {"$1a", true, 26},
       {"$1f", true, 31},
+      {"$1g", false, 0},
+      {"$G", false, 0},
+      {"$g", false, 0},
+      {"0x9", true, 9},
+      {"0xa", true, 10},
       {"0x1F", true, 31},
       {"0X1F", true, 31},
+      {"0X1f", true, 31},
       {"x1F", true, 31},
+      {"x1f", true, 31},
       {"X1F", true, 31},
       {"+$1F", true, 31},
       {"-$1F", true, -31},
       {"$7FFFFFFF", true, 2147483647},
       {"$FFFFFFFF", true, -1},
+      {"$0FFFFFFFF", true, -1},
       {"-$FFFFFFFF", true, 1},
       {"$80000000", true, -2147483647 - 1},
       {"-$80000000", true, -2147483647 - 1},
@@ -92,20 +121,22 @@ TEST(ParseInteger, Tokens) {
       {"+", false, 0},
       {"-", false, 0},
       {"-$", false, 0},
+      {"-0x", false, 0},
+      {"$-1", false, 0},
       {"--5", false, 0},
       {"+-5", false, 0},
+      {"-+5", false, 0},
       {"5-", false, 0},
       {"12abc", false, 0},
       {"1.5", false, 0},
-      {"$G", false, 0},
+      {"1,5", false, 0},
       {"\xB9", false, 0},
+      {"\xC0", false, 0},
+      {"5\xFF", false, 0},
   };
   for (const Case& c : cases) {
-    const std::optional<std::int32_t> value = console::ParseInteger(c.token);
-    ASSERT_EQ(value.has_value(), c.valid) << c.token;
-    if (c.valid) {
-      EXPECT_EQ(*value, c.value) << c.token;
-    }
+    const std::optional<std::int32_t> expected = c.valid ? std::optional(c.value) : std::nullopt;
+    EXPECT_EQ(console::ParseInteger(c.token), expected) << "the token " << testing::PrintToString(c.token);
   }
 }
 

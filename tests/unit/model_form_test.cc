@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "extended/extended.h"
 #include "platform/memory_backend.h"
 #include "platform/platform.h"
+#include "tests/unit/extended_operands.h"
 #include "tests/unit/extended_values.h"
 
 namespace {
@@ -82,6 +85,79 @@ TEST(ModelForm, MaskedFlagsDeliverNothing) {
   Keep(extended::Multiply(Bits(false, 0, 1), Integer(3)));                                 // a denormal operand
   platform::RemoveFaultHandler();
   EXPECT_EQ(delivered.code, 0u);
+}
+
+// The form on every member, or pair, of the edge operands: where the model
+// says the x87 faults, the form delivers that fault and does not return;
+// elsewhere it returns the model's result.
+std::string FaultName(std::uint32_t code) {
+  switch (code) {
+    case 0: return "no fault";
+    case platform::fault_code::FloatInvalidOperation: return "invalid operation";
+    case platform::fault_code::FloatDivideByZero: return "division by zero";
+    case platform::fault_code::FloatOverflow: return "overflow";
+  }
+  return "another fault";
+}
+
+std::uint32_t CodeOf(extended::model::Fault fault) {
+  using extended::model::Fault;
+  if (fault == Fault::InvalidOperation) return platform::fault_code::FloatInvalidOperation;
+  if (fault == Fault::DivideByZero) return platform::fault_code::FloatDivideByZero;
+  return fault == Fault::Overflow ? platform::fault_code::FloatOverflow : 0;
+}
+
+// What the form did: the text of what `call` returned, or the fault that
+// it delivered.
+template <class Call>
+std::string Delivered(Call call) {
+  try {
+    return call();
+  } catch (const platform::memory::UnhandledFault& fault) {
+    return FaultName(fault.record.code);
+  }
+}
+
+// What the model says the form does: deliver `fault`, or return `result`.
+std::string Said(extended::model::Fault fault, const std::string& result) {
+  return fault != extended::model::Fault::None ? FaultName(CodeOf(fault)) : result;
+}
+
+std::string Text(Extended x) { return extended::Describe(extended::PartsOf(x)); }
+std::string Text(bool b) { return b ? "true" : "false"; }
+
+TEST(ModelForm, EdgeOperandsAsTheModelSays) {
+  namespace model = extended::model;
+  platform::memory::Reset();
+  const std::vector<extended::ExtendedParts> edges = operands::Edges();
+  int differences = 0;
+  const auto expect = [&](const char* name, const std::string& operands, const std::string& said,
+                          const std::string& did) {
+    if (said == did || ++differences > 10) return;
+    ADD_FAILURE() << name << "(" << operands << "): the model gives " << said << ", the form " << did;
+  };
+  for (const extended::ExtendedParts& pa : edges) {
+    const Extended a = extended::FromParts(pa);
+    for (const extended::ExtendedParts& pb : edges) {
+      const Extended b = extended::FromParts(pb);
+      const std::string operands = extended::Describe(pa) + ", " + extended::Describe(pb);
+      const model::Outcome product = model::Multiply(a, b);
+      expect("Multiply", operands, Said(product.fault, Text(product.value())),
+             Delivered([&] { return Text(extended::Multiply(a, b)); }));
+      const model::Outcome quotient = model::Divide(a, b);
+      expect("Divide", operands, Said(quotient.fault, Text(quotient.value())),
+             Delivered([&] { return Text(extended::Divide(a, b)); }));
+      const model::Order order = model::Less(a, b);
+      expect("Less", operands, Said(order.fault, Text(order.less)),
+             Delivered([&] { return Text(extended::Less(a, b)); }));
+    }
+    const model::Outcome root = model::SquareRoot(a);
+    expect("SquareRoot", extended::Describe(pa), Said(root.fault, Text(root.value())),
+           Delivered([&] { return Text(extended::SquareRoot(a)); }));
+    const model::Integer integer = model::RoundToInteger(a);
+    expect("RoundToInteger", extended::Describe(pa), Said(integer.fault, std::to_string(integer.value)),
+           Delivered([&] { return std::to_string(extended::RoundToInteger(a)); }));
+  }
 }
 
 }  // namespace

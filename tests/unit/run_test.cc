@@ -6,6 +6,7 @@
 
 #include "console/output.h"
 #include "dialogue/dialogue.h"
+#include "failures/top_level.h"
 #include "tests/unit/run_fixture.h"
 
 // A request for memory that cannot be met must fail, also under the
@@ -70,11 +71,16 @@ TEST_F(RunTest, FailedAllocationRaisesThePremadeFailure) {
   EXPECT_TRUE(Err().starts_with("Exception EOutOfMemory in module ")) << Err();
 }
 
+// Once the run has ended, a fault is the platform's: the run removes its
+// handler from the platform, and the handler itself leaves a fault alone
+// while the failure handling is not installed, as before the run starts.
 TEST_F(RunTest, FaultAfterTheEndIsLeftToThePlatform) {
-  EXPECT_EQ(Run([] {}), 0);
   platform::FaultRecord record;
   record.code = platform::fault_code::AccessViolation;
-  memory::RaiseFault(record);  // no handler any more: nothing happens
+  EXPECT_NO_THROW(failures::TopLevelFaultHandler(record)) << "before the run";
+  EXPECT_EQ(Run([] {}), 0);
+  EXPECT_FALSE(memory::FaultHandlerInstalled()) << "after the run";
+  EXPECT_NO_THROW(failures::TopLevelFaultHandler(record)) << "after the run";
   EXPECT_EQ(Err(), "");
 }
 
