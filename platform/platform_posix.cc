@@ -21,10 +21,12 @@
 namespace platform {
 namespace {
 
-thread_local constinit std::int32_t last_error = 0;
+// The error of the last failed call: the program calls this seam from its
+// main thread alone.
+constinit std::int32_t last_error = 0;
 
-// Records errno as this thread's last error. A failing call that left errno
-// at 0 still reports a failure, as EIO.
+// Records errno as the last error. A failing call that left errno at 0
+// still reports a failure, as EIO.
 bool Fail() {
   last_error = errno != 0 ? errno : EIO;
   return false;
