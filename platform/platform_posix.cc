@@ -240,7 +240,7 @@ int FindLoadedObject(dl_phdr_info* info, std::size_t, void* data) {
   }
   if (!holds) return 0;
   search->found = true;
-  search->module->base = lowest & ~static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE) - 1);
+  search->module->base = lowest & ~static_cast<std::uintptr_t>(getauxval(AT_PAGESZ) - 1);
   // The executable itself has no name in the loader's list. It is the file
   // that the program was started from, as it was named: AT_EXECFN holds
   // the path given to execve, and the dynamic loader, when it was started
