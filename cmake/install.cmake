@@ -58,4 +58,7 @@ else()
   vektor_debian_copyright("${VEKTOR_HOMEPAGE}" ${PROJECT_BINARY_DIR}/debian/copyright)
   install(FILES ${PROJECT_BINARY_DIR}/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian
           EXCLUDE_FROM_ALL)
+  # Where lintian's inference about the build is wrong, and why.
+  install(FILES cmake/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME vektor
+          COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
