@@ -2,7 +2,7 @@
 # makes them all) into dist/ of the source tree:
 #   Linux      vektor_VERSION_ARCH.deb and vektor-VERSION-linux-PROCESSOR.tar.gz
 #   Windows    vektor-VERSION-windows-x86_64.zip
-#   the web    vektor-VERSION-web.zip, the files to serve and nothing else
+#   the web    vektor-VERSION-web.zip, the files to serve and their licence
 # Each holds what the build installs (cmake/install.cmake), the program
 # stripped. The same commit gives the same bytes in every package, whatever
 # the folder, the user, the umask, the locale, the time zone or the time of
