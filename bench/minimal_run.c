@@ -16,7 +16,7 @@ int main(void) {
   }
   for (size_t at = 0; at < sizeof kOutput; at += kBlock) {
     const size_t rest = sizeof kOutput - at;
-    write(1, kOutput + at, rest < kBlock ? rest : kBlock);
+    if (write(1, kOutput + at, rest < kBlock ? rest : kBlock) < 0) return 1;
   }
   return 0;
 }

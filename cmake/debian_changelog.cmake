@@ -1,5 +1,6 @@
 # The changelog of the Debian package, written from CHANGELOG.md: the entry
-# of PROJECT_VERSION, dated as its heading "## [VERSION] - YYYY-MM-DD" is.
+# of PROJECT_VERSION, dated as its heading "## [VERSION] - YYYY-MM-DD" is
+# (the manual page takes that date too).
 # Its sections become plain lines and its items the entry's items, so
 # that the two never tell different stories:
 #
@@ -24,9 +25,11 @@ function(vektor_debian_date date out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# Writes the Debian changelog of `version`, from the Keep a Changelog file
-# `markdown`, to `output`; `contact` signs the entry.
-function(vektor_debian_changelog markdown version contact output)
+# The entry of `version` in the Keep a Changelog file `markdown`: the date
+# of its heading "## [VERSION] - YYYY-MM-DD" in `date_out`, and its body,
+# up to the next heading of a version or the links at the end, in
+# `body_out`.
+function(vektor_changelog_entry markdown version date_out body_out)
   file(READ ${markdown} text)
   string(REPLACE "." "\\." version_pattern "${version}")
   string(REGEX MATCH "\n## \\[${version_pattern}\\] - ([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])\n" heading
@@ -34,14 +37,20 @@ function(vektor_debian_changelog markdown version contact output)
   if(NOT heading)
     message(FATAL_ERROR "${markdown} has no entry \"## [${version}] - YYYY-MM-DD\" for the version of the project")
   endif()
-  vektor_debian_date(${CMAKE_MATCH_1} date)
-  # The entry's body: from its heading to the next heading of a version or
-  # the links at the end.
+  set(${date_out} ${CMAKE_MATCH_1} PARENT_SCOPE)
   string(FIND "${text}" "${heading}" start)
   string(LENGTH "${heading}" length)
   math(EXPR start "${start} + ${length}")
   string(SUBSTRING "${text}" ${start} -1 body)
   string(REGEX REPLACE "\n(## |\\[)[^\n]*.*" "\n" body "\n${body}")
+  set(${body_out} "${body}" PARENT_SCOPE)
+endfunction()
+
+# Writes the Debian changelog of `version`, from the Keep a Changelog file
+# `markdown`, to `output`; `contact` signs the entry.
+function(vektor_debian_changelog markdown version contact output)
+  vektor_changelog_entry(${markdown} ${version} day body)
+  vektor_debian_date(${day} date)
   # Continued lines of items, sections and items, each indented as the
   # changelog's lines must be; blank lines stay blank.
   string(REGEX REPLACE "\n  " "\n    " body "${body}")

@@ -5,7 +5,7 @@
 
 namespace console {
 
-thread_local constinit std::int32_t IoStatus = 0;
+constinit std::int32_t IoStatus = 0;
 
 constinit ConsoleText ConsoleIn{};
 constinit ConsoleText ConsoleOut{};

@@ -46,8 +46,8 @@ bool WriteFile(Handle handle, const void* bytes, std::uint32_t count);
 
 bool CloseHandle(Handle handle);
 
-// The error of the last failed call of this seam on this thread; never 0
-// after a failure.
+// The error of the last failed call of this seam (the program calls it from
+// its main thread alone); never 0 after a failure.
 std::int32_t GetLastError();
 
 // True when a failed read's error means that the writing end has gone away,

@@ -21,10 +21,12 @@
 namespace platform {
 namespace {
 
-thread_local constinit std::int32_t last_error = 0;
+// The error of the last failed call: the program calls this seam from its
+// main thread alone.
+constinit std::int32_t last_error = 0;
 
-// Records errno as this thread's last error. A failing call that left errno
-// at 0 still reports a failure, as EIO.
+// Records errno as the last error. A failing call that left errno at 0
+// still reports a failure, as EIO.
 bool Fail() {
   last_error = errno != 0 ? errno : EIO;
   return false;
@@ -238,7 +240,7 @@ int FindLoadedObject(dl_phdr_info* info, std::size_t, void* data) {
   }
   if (!holds) return 0;
   search->found = true;
-  search->module->base = lowest & ~static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE) - 1);
+  search->module->base = lowest & ~static_cast<std::uintptr_t>(getauxval(AT_PAGESZ) - 1);
   // The executable itself has no name in the loader's list. It is the file
   // that the program was started from, as it was named: AT_EXECFN holds
   // the path given to execve, and the dynamic loader, when it was started

@@ -11,10 +11,12 @@
 namespace platform {
 namespace {
 
-thread_local constinit std::int32_t last_error = 0;
+// The error of the last failed call: the program calls this seam from its
+// main thread alone.
+constinit std::int32_t last_error = 0;
 
-// Records the system's last error as this thread's. A failing call that left
-// no error code still reports a failure, as ERROR_GEN_FAILURE.
+// Records the system's last error. A failing call that left no error code
+// still reports a failure, as ERROR_GEN_FAILURE.
 bool Fail() {
   const DWORD error = ::GetLastError();
   last_error = static_cast<std::int32_t>(error != ERROR_SUCCESS ? error : ERROR_GEN_FAILURE);

@@ -15,11 +15,6 @@ namespace {
 
 constexpr bool kSanitized = VEKTOR_SANITIZED;
 
-// A shared C++ run-time (VEKTOR_STATIC_RUNTIME off) makes its emergency pool
-// for exceptions as it is loaded, before the program starts, whether the
-// program throws or not: the one allocation such a run makes of its own.
-constexpr unsigned long kStartUp = VEKTOR_SHARED_RUNTIME ? 1 : 0;
-
 const char kDialogueInput[] = "1\n2\n3\n4\n5\n6\n1\n3\n2\n5\n4\n6\n\n";
 
 // The allocations of a run as the preloaded counter saw them.
@@ -55,25 +50,23 @@ const char* NoCounter() {
 }
 
 // A normal run allocates nothing, before the dialogue or during it: the
-// program has no C++ exceptions, and so no emergency pool for them, unless
-// the shared run-time brings one.
+// program has no C++ exceptions, and so no emergency pool for them, and
+// loads no C++ library that would make one as it is loaded.
 TEST(Allocation, NoneInANormalRun) {
   if (const char* why = NoCounter()) GTEST_SKIP() << why;
-  EXPECT_EQ(Parse(CountedRun(kDialogueInput, Channel::File).observer_log), (Allocations{0, kStartUp}));
-  EXPECT_EQ(Parse(CountedRun("", Channel::File).observer_log), (Allocations{0, kStartUp}));
+  EXPECT_EQ(Parse(CountedRun(kDialogueInput, Channel::File).observer_log), (Allocations{0, 0}));
+  EXPECT_EQ(Parse(CountedRun("", Channel::File).observer_log), (Allocations{0, 0}));
 }
 
 // A failure allocates its object; nothing else.
 TEST(Allocation, OnlyTheFailureOnTheFailurePath) {
   if (const char* why = NoCounter()) GTEST_SKIP() << why;
-  EXPECT_EQ(Parse(CountedRun("1\n2\nabc\n", Channel::File).observer_log), (Allocations{1, 1 + kStartUp}));
+  EXPECT_EQ(Parse(CountedRun("1\n2\nabc\n", Channel::File).observer_log), (Allocations{1, 1}));
 }
 
 // Every allocation of a failing run made to fail, alone ("N") and with all
 // that follow it ("N+"): the run ends as it would have, or with the report
-// of the failed allocation; never by a signal. A normal run makes none of
-// its own, only the shared run-time's pool where that is loaded
-// (kStartUp), which a failing run makes too and so meets here.
+// of the failed allocation; never by a signal.
 TEST(Allocation, FailedAllocationNeverEndsTheRunBySignal) {
   if (const char* why = NoCounter()) GTEST_SKIP() << why;
   struct Case {

@@ -1,0 +1,18 @@
+# Run by cpack once it has made a package (CPACK_POST_BUILD_SCRIPTS). cpack
+# writes a tarball's or a zip's members in the order in which the file
+# system lists them, with the builder's user and group; each is written
+# again here by canonical_archive.py, from the files that cpack staged, in
+# the one form that the same files give on every machine. The .deb is left
+# as cpack makes it: sorted, owned by root, at SOURCE_DATE_EPOCH.
+foreach(package ${CPACK_PACKAGE_FILES})
+  if(package MATCHES "\\.(tar\\.gz|zip)$")
+    if(NOT CPACK_VEKTOR_PYTHON)
+      message(FATAL_ERROR "python3 is missing, which writes ${package}: install the Debian package python3")
+    endif()
+    execute_process(COMMAND ${CPACK_VEKTOR_PYTHON} ${CPACK_VEKTOR_SOURCE_DIR}/cmake/canonical_archive.py
+                            ${CPACK_TEMPORARY_DIRECTORY} ${package} $ENV{SOURCE_DATE_EPOCH} RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "canonical_archive.py could not write ${package}")
+    endif()
+  endif()
+endforeach()
