@@ -1,6 +1,7 @@
 // Messages made from a format and arguments, into a fixed buffer.
 #pragma once
 
+#include <algorithm>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +14,14 @@ namespace failures {
 // (for %x and %p). The conversion in the format says which field is read.
 struct FormatArg {
   FormatArg(std::string_view text) : text(text) {}
-  FormatArg(const char* text) : text(text) {}
+  // A text in an array of its own, such as a module's name: up to its first
+  // zero byte, or the whole array. It is measured by std::find rather than
+  // strlen, which the compiler would call in the C library: each function
+  // of it that the program names is bound as the program starts, and only a
+  // report needs this one.
+  template <std::size_t Size>
+  FormatArg(const char (&text)[Size])
+      : text(text, static_cast<std::size_t>(std::find(text, text + Size, '\0') - text)) {}
   // Any integer type, so that an address converts wherever std::uintptr_t
   // is a type of its own, as on 32-bit targets.
   template <std::signed_integral Integer>

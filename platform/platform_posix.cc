@@ -211,13 +211,18 @@ void AnsiToOem(char*, std::uint32_t) {}
 
 namespace {
 
-// Copies the part of `path` after its last '/' into `name`.
+// Copies the part of `path` after its last '/' into `name`, cut to fit.
+// The path is walked here rather than by strrchr and strlen: each function
+// of the C library that the program names is bound as it starts, and only
+// a report needs these.
 void CopyFileName(const char* path, char (&name)[sizeof ModuleInfo::name]) {
-  const char* slash = std::strrchr(path, '/');
-  const char* file = slash != nullptr ? slash + 1 : path;
-  std::size_t length = std::strlen(file);
-  if (length >= sizeof name) length = sizeof name - 1;
-  std::memcpy(name, file, length);
+  const char* file = path;
+  for (const char* p = path; *p != '\0'; ++p) {
+    if (*p == '/') file = p + 1;
+  }
+  std::size_t length = 0;
+  // Invariant: name holds the first `length` bytes of the file's name.
+  for (; file[length] != '\0' && length < sizeof name - 1; ++length) name[length] = file[length];
   name[length] = '\0';
 }
 
@@ -473,8 +478,7 @@ void RemoveFaultHandler() { fault_handler = nullptr; }
 void DeliverFault(const FaultRecord& record) {
   if (fault_handler != nullptr) fault_handler(record);
   SetDefaultAction(SIGFPE);
-  sigset_t fpe;
-  sigemptyset(&fpe);
+  sigset_t fpe{};  // the empty set, as in UnblockFaultSignals
   sigaddset(&fpe, SIGFPE);
   sigprocmask(SIG_UNBLOCK, &fpe, nullptr);
   raise(SIGFPE);
