@@ -32,11 +32,25 @@ struct TokenCase {
 // are what the whole program adds: a token's value reaches the listing,
 // written in decimal, an invalid one ends the run at its prompt, and the
 // bytes come through the system's reads, in several of them for a long
-// line.
+// line. The unit tests run on this machine's build alone, these on every
+// program (Windows, aarch64, the web): so the limits of the 32-bit range
+// and of the token's length stand here too, where each compiler's
+// arithmetic meets them.
 const TokenCase kTokens[] = {
     {"  42", "42"},
     {"$1F", "31"},
     {"-2147483648", "-2147483648"},
+    {"2147483647", "2147483647"},
+    {"2147483648", nullptr},
+    {"-2147483649", nullptr},
+    {"4294967296", nullptr},
+    {"$FFFFFFFF", "-1"},
+    {"-$80000000", "-2147483648"},
+    {"$100000000", nullptr},
+    {"$1g", nullptr},
+    {"--5", nullptr},
+    {std::string(31, '0') + "1", "1"},
+    {std::string(31, '0') + "12", nullptr},
     {"12abc", nullptr},
     {"12 abc", "12"},
     {"\xC0", nullptr},
