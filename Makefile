@@ -10,18 +10,22 @@
 # warnings and one line naming the form of the extended real (and one more
 # where GoogleTest is missing), building one line for each program or
 # library it links, and a build with nothing to do prints nothing. A tool
-# that is missing is named with its Debian package.
-BUILD ?= build
-SANITIZE_BUILD ?= build-sanitize
-MODEL_BUILD ?= build-model
-CLANG_BUILD ?= build-clang
-WINDOWS_BUILD ?= build-windows
-AARCH64_BUILD ?= build-aarch64
-WEB_BUILD ?= build-web
+# that is missing is named with its Debian package, from cmake/tools.txt.
+# The build folders are those of the presets (cmake/preset_folders); each
+# can be set to another.
+PRESET_FOLDERS := $(shell cmake/preset_folders)
+preset_folder = $(patsubst $(1)=%,%,$(filter $(1)=%,$(PRESET_FOLDERS)))
+BUILD ?= $(call preset_folder,default)
+SANITIZE_BUILD ?= $(call preset_folder,sanitize)
+MODEL_BUILD ?= $(call preset_folder,model)
+CLANG_BUILD ?= $(call preset_folder,clang)
+WINDOWS_BUILD ?= $(call preset_folder,windows)
+AARCH64_BUILD ?= $(call preset_folder,aarch64)
+WEB_BUILD ?= $(call preset_folder,web)
 WEB_PORT ?= 8000
-FUZZ_BUILD ?= build-fuzz
-COVERAGE_BUILD ?= build-coverage
-COVERAGE_MODEL_BUILD ?= build-coverage-model
+FUZZ_BUILD ?= $(call preset_folder,fuzz)
+COVERAGE_BUILD ?= $(call preset_folder,coverage)
+COVERAGE_MODEL_BUILD ?= $(call preset_folder,coverage-model)
 FUZZ_SECONDS ?= 60
 FUZZERS = input real_text
 DIFFERENTIAL_RUNS ?= 10000000
@@ -57,7 +61,7 @@ help:
 	@echo "  test-package   the release: what its files hold, the end-to-end tests on the program that"
 	@echo "                 the .deb installs, and every file built again from the source tarball"
 	@echo "  sanitize, model, clang, windows, aarch64, web"
-	@echo "                 build those programs alone, each in build-NAME/"
+	@echo "                 build those programs alone, each in the folder of its preset (CMakePresets.json)"
 	@echo "  serve-web      serves the web page at http://localhost:$(WEB_PORT)/vektor.html"
 	@echo "  package        the packages of every build whose tools are installed, the source tarball"
 	@echo "                 and SHA256SUMS, in dist/"
@@ -69,32 +73,34 @@ help:
 	@echo "  install        installs the program, its manual page, the README and the licence under PREFIX (/usr/local)"
 	@echo "  clean          removes every build folder and dist/"
 
-# $(call need,COMMAND:PACKAGE ...): shell code that fails, naming the Debian
-# package to install, at the first COMMAND that is not on the PATH.
-need = for tool in $(1); do command -v "$${tool%%:*}" >/dev/null 2>&1 || \
-  { echo "$${tool%%:*} is missing: install the Debian package $${tool\#*:}" >&2; exit 1; }; done
+# $(call need,COMMAND[:TOOL] ...): shell code that fails at the first
+# COMMAND that is not on the PATH, naming the Debian package of TOOL (of
+# COMMAND itself where no TOOL is given) from the table of tools.
+need = for entry in $(1); do command=$${entry%%:*}; command -v "$$command" >/dev/null 2>&1 && continue; \
+  package=$$(awk -v tool="$${entry\#*:}" '$$1 == tool { print $$2 }' cmake/tools.txt); \
+  echo "$$command is missing: install the Debian package $${package:-that provides it}" >&2; exit 1; done
 
-# The tools of each build and of each stage of tests. The native builds take
-# the compiler that CXX names, else c++.
+# The commands of each build and of each stage of tests, whose packages
+# cmake/tools.txt names. The native builds take the compiler that CXX
+# names, else c++.
 COMPILER := $(if $(filter environment command,$(firstword $(origin CXX))),$(CXX),c++)
-TOOLS_native = cmake:cmake $(COMPILER):$(if $(findstring clang,$(COMPILER)),clang,g++)
-TOOLS_clang = cmake:cmake clang++:clang
-TOOLS_windows = cmake:cmake x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix
-TOOLS_aarch64 = cmake:cmake aarch64-linux-gnu-g++:g++-aarch64-linux-gnu
-TOOLS_web = cmake:cmake emcc:emscripten node:nodejs
-TOOLS_lint = $(TOOLS_native) clang-format:clang-format clang-tidy:clang-tidy mandoc:mandoc
-TOOLS_package = $(TOOLS_native) dpkg-shlibdeps:dpkg-dev python3:python3
-TOOLS_coverage = $(TOOLS_native) gcovr:gcovr
+TOOLS_native = cmake $(COMPILER):$(if $(findstring clang,$(COMPILER)),clang++,c++)
+TOOLS_clang = cmake clang++
+TOOLS_windows = cmake x86_64-w64-mingw32-g++-posix
+TOOLS_aarch64 = cmake aarch64-linux-gnu-g++
+TOOLS_web = cmake emcc node
+TOOLS_lint = $(TOOLS_native) clang-format clang-tidy mandoc
+TOOLS_package = $(TOOLS_native) dpkg-shlibdeps python3
+TOOLS_coverage = $(TOOLS_native) gcovr
 TOOLS_serve-web = $(TOOLS_web)
 TOOLS_test-plain = $(TOOLS_native)
 TOOLS_test-sanitize = $(TOOLS_native)
 TOOLS_test-model = $(TOOLS_native)
 TOOLS_test-clang = $(TOOLS_clang)
-TOOLS_test-windows = $(TOOLS_native) $(TOOLS_windows) wine:wine /usr/lib/wine/wine64:wine64
-TOOLS_test-aarch64 = $(TOOLS_native) $(TOOLS_aarch64) qemu-aarch64:qemu-user
+TOOLS_test-windows = $(TOOLS_native) $(TOOLS_windows) wine /usr/lib/wine/wine64
+TOOLS_test-aarch64 = $(TOOLS_native) $(TOOLS_aarch64) qemu-aarch64
 TOOLS_test-web = $(TOOLS_native) $(TOOLS_web)
-TOOLS_test-page = $(TOOLS_web) npm:npm $(CHROMIUM):chromium firefox-esr:firefox-esr WebKitWebDriver:webkit2gtk-driver \
-  xvfb-run:xvfb xauth:xauth
+TOOLS_test-page = $(TOOLS_web) npm $(CHROMIUM):chromium firefox-esr WebKitWebDriver xvfb-run xauth
 TOOLS_test-package = $(TOOLS_package)
 
 # need-NAME: stops, naming the package to install, unless the tools of NAME
@@ -150,7 +156,7 @@ serve-web: need-serve-web web
 # Only the program and what it links: no test is built.
 run: need-native $(BUILD)/Makefile
 	@cmake --build $(BUILD) -j $(JOBS) --target vektor
-	@./$(BUILD)/vektor
+	@$(BUILD)/vektor
 
 # Every stage whose tools are installed, each after the one before, whatever
 # became of it; then one line for each: passed, failed, skipped where a
@@ -335,6 +341,9 @@ lint: need-lint $(BUILD)/Makefile $(MODEL_BUILD)/Makefile
 install: all
 	@cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
 
+# The folder of every preset, those that make or the benchmarks build in
+# where they are set to others, and dist/.
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(MODEL_BUILD) $(CLANG_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) $(AARCH64_BUILD) \
-	  $(WEB_BUILD) $(COVERAGE_BUILD) $(COVERAGE_MODEL_BUILD) build-bench build-bench-* dist
+	rm -rf $(sort $(foreach entry,$(PRESET_FOLDERS),$(word 2,$(subst =, ,$(entry)))) $(BUILD) $(SANITIZE_BUILD) \
+	  $(MODEL_BUILD) $(CLANG_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) $(AARCH64_BUILD) $(WEB_BUILD) $(COVERAGE_BUILD) \
+	  $(COVERAGE_MODEL_BUILD)) dist

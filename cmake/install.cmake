@@ -20,7 +20,8 @@ set(VEKTOR_HOMEPAGE "" CACHE STRING "The home page of the project, for the packa
 function(vektor_gzip file)
   execute_process(COMMAND gzip -9 -n -c ${file} OUTPUT_FILE ${file}.gz RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
-    message(FATAL_ERROR "gzip cannot compress ${file}: install the Debian package gzip")
+    vektor_package(gzip package)
+    message(FATAL_ERROR "gzip cannot compress ${file}: install the Debian package ${package}")
   endif()
 endfunction()
 
