@@ -275,6 +275,9 @@ differential: all
 	echo "$(DIFFERENTIAL_SHARDS) shards x $(DIFFERENTIAL_RUNS) cases per operation"; \
 	exit $$failed
 
+# The folders of the program's own sources, as a regular expression.
+PROGRAM_FOLDERS = (console|dialogue|extended|failures|platform|vektor)/
+
 # The plain and the model build, counting what their tests reach: the
 # counts of the runs before are dropped, every test runs, and gcovr reports
 # the lines and branches of the program's own sources that the two builds'
@@ -283,7 +286,7 @@ differential: all
 $(eval $(call build_rules,coverage-plain,coverage,$(COVERAGE_BUILD),native))
 $(eval $(call build_rules,coverage-model,coverage-model,$(COVERAGE_MODEL_BUILD),native))
 COVERAGE_REPORT = $(COVERAGE_BUILD)/coverage
-GCOVR = gcovr --root . --filter '(console|dialogue|extended|failures|platform|vektor)/' \
+GCOVR = gcovr --root . --filter '$(PROGRAM_FOLDERS)' \
   --exclude-unreachable-branches --exclude-throw-branches
 
 coverage: need-coverage coverage-plain coverage-model
@@ -328,15 +331,26 @@ fuzz: fuzzers
 # of the system's headers that it did not show.
 quietly = out=$$($(1) 2>&1) || { printf '%s\n' "$$out"; exit 1; }
 
+# $(call program_sources,FOLDER): the program's own sources, those of the
+# folders of its libraries, that the compilation database of the build in
+# FOLDER compiles, each once, as paths from the top of the sources.
+program_sources = awk -F'"' -v top="$(CURDIR)/" \
+  '$$2 == "file" && index($$4, top) == 1 { print substr($$4, length(top) + 1) }' $(1)/compile_commands.json | \
+  grep -E '^$(PROGRAM_FOLDERS)' | sort -u
+
 # The sources are formatted, the static checks find nothing, and the
 # manual page has no warnings. Nothing is printed unless something is found.
+# clang-tidy checks the program's sources that the plain build compiles,
+# then those that the model build compiles besides.
 lint: need-lint $(BUILD)/Makefile $(MODEL_BUILD)/Makefile
 	@$(call quietly,git ls-files '*.cc' '*.h' | xargs clang-format --dry-run -Werror)
 	@$(call quietly,mandoc -Tlint -Wwarning $(BUILD)/vektor.1)
-	@$(call quietly,git ls-files 'console/*.cc' 'dialogue/*.cc' 'extended/model.cc' 'failures/*.cc' \
-	  'platform/platform_posix.cc' 'platform/platform_memory.cc' 'vektor/*.cc' | \
-	  xargs -P $(JOBS) -n 4 clang-tidy --quiet -p $(BUILD))
-	@$(call quietly,clang-tidy --quiet -p $(MODEL_BUILD) extended/model_form.cc)
+	@checked=-; for folder in $(BUILD) $(MODEL_BUILD); do \
+	  files=$$($(call program_sources,$$folder) | grep -vxF -e "$$checked"); \
+	  [ -n "$$files" ] || { echo "make lint: no other program source in $$folder/compile_commands.json" >&2; exit 1; }; \
+	  $(call quietly,printf '%s\n' "$$files" | xargs -P $(JOBS) -n 4 clang-tidy --quiet -p $$folder); \
+	  checked="$$checked$$(printf '\n%s' $$files)"; \
+	done
 
 install: all
 	@cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
