@@ -262,9 +262,10 @@ package: need-package all
 # The software model against the x87 and MPFR at length: DIFFERENTIAL_SHARDS
 # processes at once, each with a seed of its own and DIFFERENTIAL_RUNS cases
 # per operation, so that each operation meets their product. Each shard's
-# report is left in the build as differential-SEED.log.
+# report is left in the build as differential-SEED.log; the last line
+# tells the cases and the time they took.
 differential: all
-	@pids=""; \
+	@start=$$(date +%s); pids=""; \
 	for seed in $$(seq 1 $(DIFFERENTIAL_SHARDS)); do \
 	  VEKTOR_DIFFERENTIAL_SEED=$$seed VEKTOR_DIFFERENTIAL_RUNS=$(DIFFERENTIAL_RUNS) \
 	    $(BUILD)/tests/vektor_tests --gtest_filter='DifferentialTest.*:MpfrTest.*' \
@@ -272,7 +273,7 @@ differential: all
 	done; \
 	failed=0; for pid in $$pids; do wait $$pid || failed=1; done; \
 	grep -h -e '^\[  FAILED  \]' -e '^\[  PASSED  \]' $(BUILD)/differential-*.log | sort | uniq -c; \
-	echo "$(DIFFERENTIAL_SHARDS) shards x $(DIFFERENTIAL_RUNS) cases per operation"; \
+	echo "$(DIFFERENTIAL_SHARDS) shards x $(DIFFERENTIAL_RUNS) cases per operation in $$(($$(date +%s) - start)) s"; \
 	exit $$failed
 
 # The folders of the program's own sources, as a regular expression.
