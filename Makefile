@@ -70,7 +70,8 @@ help:
 	@echo "  differential   the software model against the x87 and MPFR at length"
 	@echo "  coverage       the lines and branches that the tests of the plain and model builds reach, in"
 	@echo "                 $(COVERAGE_BUILD)/coverage/index.html, with a summary"
-	@echo "  install        installs the program, its manual page, the README and the licence under PREFIX (/usr/local)"
+	@echo "  install        installs the program, its manual page, the documents and the licence under"
+	@echo "                 PREFIX (/usr/local)"
 	@echo "  clean          removes every build folder and dist/"
 
 # $(call need,COMMAND[:TOOL] ...): shell code that fails at the first
