@@ -10,18 +10,22 @@
 # warnings and one line naming the form of the extended real (and one more
 # where GoogleTest is missing), building one line for each program or
 # library it links, and a build with nothing to do prints nothing. A tool
-# that is missing is named with its Debian package.
-BUILD ?= build
-SANITIZE_BUILD ?= build-sanitize
-MODEL_BUILD ?= build-model
-CLANG_BUILD ?= build-clang
-WINDOWS_BUILD ?= build-windows
-AARCH64_BUILD ?= build-aarch64
-WEB_BUILD ?= build-web
+# that is missing is named with its Debian package, from cmake/tools.txt.
+# The build folders are those of the presets (cmake/preset_folders); each
+# can be set to another.
+PRESET_FOLDERS := $(shell cmake/preset_folders)
+preset_folder = $(patsubst $(1)=%,%,$(filter $(1)=%,$(PRESET_FOLDERS)))
+BUILD ?= $(call preset_folder,default)
+SANITIZE_BUILD ?= $(call preset_folder,sanitize)
+MODEL_BUILD ?= $(call preset_folder,model)
+CLANG_BUILD ?= $(call preset_folder,clang)
+WINDOWS_BUILD ?= $(call preset_folder,windows)
+AARCH64_BUILD ?= $(call preset_folder,aarch64)
+WEB_BUILD ?= $(call preset_folder,web)
 WEB_PORT ?= 8000
-FUZZ_BUILD ?= build-fuzz
-COVERAGE_BUILD ?= build-coverage
-COVERAGE_MODEL_BUILD ?= build-coverage-model
+FUZZ_BUILD ?= $(call preset_folder,fuzz)
+COVERAGE_BUILD ?= $(call preset_folder,coverage)
+COVERAGE_MODEL_BUILD ?= $(call preset_folder,coverage-model)
 FUZZ_SECONDS ?= 60
 FUZZERS = input real_text
 DIFFERENTIAL_RUNS ?= 10000000
@@ -57,7 +61,7 @@ help:
 	@echo "  test-package   the release: what its files hold, the end-to-end tests on the program that"
 	@echo "                 the .deb installs, and every file built again from the source tarball"
 	@echo "  sanitize, model, clang, windows, aarch64, web"
-	@echo "                 build those programs alone, each in build-NAME/"
+	@echo "                 build those programs alone, each in the folder of its preset (CMakePresets.json)"
 	@echo "  serve-web      serves the web page at http://localhost:$(WEB_PORT)/vektor.html"
 	@echo "  package        the packages of every build whose tools are installed, the source tarball"
 	@echo "                 and SHA256SUMS, in dist/"
@@ -66,35 +70,38 @@ help:
 	@echo "  differential   the software model against the x87 and MPFR at length"
 	@echo "  coverage       the lines and branches that the tests of the plain and model builds reach, in"
 	@echo "                 $(COVERAGE_BUILD)/coverage/index.html, with a summary"
-	@echo "  install        installs the program, its manual page, the README and the licence under PREFIX (/usr/local)"
+	@echo "  install        installs the program, its manual page, the documents and the licence under"
+	@echo "                 PREFIX (/usr/local)"
 	@echo "  clean          removes every build folder and dist/"
 
-# $(call need,COMMAND:PACKAGE ...): shell code that fails, naming the Debian
-# package to install, at the first COMMAND that is not on the PATH.
-need = for tool in $(1); do command -v "$${tool%%:*}" >/dev/null 2>&1 || \
-  { echo "$${tool%%:*} is missing: install the Debian package $${tool\#*:}" >&2; exit 1; }; done
+# $(call need,COMMAND[:TOOL] ...): shell code that fails at the first
+# COMMAND that is not on the PATH, naming the Debian package of TOOL (of
+# COMMAND itself where no TOOL is given) from the table of tools.
+need = for entry in $(1); do command=$${entry%%:*}; command -v "$$command" >/dev/null 2>&1 && continue; \
+  package=$$(awk -v tool="$${entry\#*:}" '$$1 == tool { print $$2 }' cmake/tools.txt); \
+  echo "$$command is missing: install the Debian package $${package:-that provides it}" >&2; exit 1; done
 
-# The tools of each build and of each stage of tests. The native builds take
-# the compiler that CXX names, else c++.
+# The commands of each build and of each stage of tests, whose packages
+# cmake/tools.txt names. The native builds take the compiler that CXX
+# names, else c++.
 COMPILER := $(if $(filter environment command,$(firstword $(origin CXX))),$(CXX),c++)
-TOOLS_native = cmake:cmake $(COMPILER):$(if $(findstring clang,$(COMPILER)),clang,g++)
-TOOLS_clang = cmake:cmake clang++:clang
-TOOLS_windows = cmake:cmake x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix
-TOOLS_aarch64 = cmake:cmake aarch64-linux-gnu-g++:g++-aarch64-linux-gnu
-TOOLS_web = cmake:cmake emcc:emscripten node:nodejs
-TOOLS_lint = $(TOOLS_native) clang-format:clang-format clang-tidy:clang-tidy mandoc:mandoc
-TOOLS_package = $(TOOLS_native) dpkg-shlibdeps:dpkg-dev python3:python3
-TOOLS_coverage = $(TOOLS_native) gcovr:gcovr
+TOOLS_native = cmake $(COMPILER):$(if $(findstring clang,$(COMPILER)),clang++,c++)
+TOOLS_clang = cmake clang++
+TOOLS_windows = cmake x86_64-w64-mingw32-g++-posix
+TOOLS_aarch64 = cmake aarch64-linux-gnu-g++
+TOOLS_web = cmake emcc node
+TOOLS_lint = $(TOOLS_native) clang-format clang-tidy mandoc
+TOOLS_package = $(TOOLS_native) dpkg-shlibdeps python3
+TOOLS_coverage = $(TOOLS_native) gcovr
 TOOLS_serve-web = $(TOOLS_web)
 TOOLS_test-plain = $(TOOLS_native)
 TOOLS_test-sanitize = $(TOOLS_native)
 TOOLS_test-model = $(TOOLS_native)
 TOOLS_test-clang = $(TOOLS_clang)
-TOOLS_test-windows = $(TOOLS_native) $(TOOLS_windows) wine:wine /usr/lib/wine/wine64:wine64
-TOOLS_test-aarch64 = $(TOOLS_native) $(TOOLS_aarch64) qemu-aarch64:qemu-user
+TOOLS_test-windows = $(TOOLS_native) $(TOOLS_windows) wine /usr/lib/wine/wine64
+TOOLS_test-aarch64 = $(TOOLS_native) $(TOOLS_aarch64) qemu-aarch64
 TOOLS_test-web = $(TOOLS_native) $(TOOLS_web)
-TOOLS_test-page = $(TOOLS_web) npm:npm $(CHROMIUM):chromium firefox-esr:firefox-esr WebKitWebDriver:webkit2gtk-driver \
-  xvfb-run:xvfb xauth:xauth
+TOOLS_test-page = $(TOOLS_web) npm $(CHROMIUM):chromium firefox-esr WebKitWebDriver xvfb-run xauth
 TOOLS_test-package = $(TOOLS_package)
 
 # need-NAME: stops, naming the package to install, unless the tools of NAME
@@ -150,7 +157,7 @@ serve-web: need-serve-web web
 # Only the program and what it links: no test is built.
 run: need-native $(BUILD)/Makefile
 	@cmake --build $(BUILD) -j $(JOBS) --target vektor
-	@./$(BUILD)/vektor
+	@$(BUILD)/vektor
 
 # Every stage whose tools are installed, each after the one before, whatever
 # became of it; then one line for each: passed, failed, skipped where a
@@ -256,9 +263,10 @@ package: need-package all
 # The software model against the x87 and MPFR at length: DIFFERENTIAL_SHARDS
 # processes at once, each with a seed of its own and DIFFERENTIAL_RUNS cases
 # per operation, so that each operation meets their product. Each shard's
-# report is left in the build as differential-SEED.log.
+# report is left in the build as differential-SEED.log; the last line
+# tells the cases and the time they took.
 differential: all
-	@pids=""; \
+	@start=$$(date +%s); pids=""; \
 	for seed in $$(seq 1 $(DIFFERENTIAL_SHARDS)); do \
 	  VEKTOR_DIFFERENTIAL_SEED=$$seed VEKTOR_DIFFERENTIAL_RUNS=$(DIFFERENTIAL_RUNS) \
 	    $(BUILD)/tests/vektor_tests --gtest_filter='DifferentialTest.*:MpfrTest.*' \
@@ -266,8 +274,11 @@ differential: all
 	done; \
 	failed=0; for pid in $$pids; do wait $$pid || failed=1; done; \
 	grep -h -e '^\[  FAILED  \]' -e '^\[  PASSED  \]' $(BUILD)/differential-*.log | sort | uniq -c; \
-	echo "$(DIFFERENTIAL_SHARDS) shards x $(DIFFERENTIAL_RUNS) cases per operation"; \
+	echo "$(DIFFERENTIAL_SHARDS) shards x $(DIFFERENTIAL_RUNS) cases per operation in $$(($$(date +%s) - start)) s"; \
 	exit $$failed
+
+# The folders of the program's own sources, as a regular expression.
+PROGRAM_FOLDERS = (console|dialogue|extended|failures|platform|vektor)/
 
 # The plain and the model build, counting what their tests reach: the
 # counts of the runs before are dropped, every test runs, and gcovr reports
@@ -277,7 +288,7 @@ differential: all
 $(eval $(call build_rules,coverage-plain,coverage,$(COVERAGE_BUILD),native))
 $(eval $(call build_rules,coverage-model,coverage-model,$(COVERAGE_MODEL_BUILD),native))
 COVERAGE_REPORT = $(COVERAGE_BUILD)/coverage
-GCOVR = gcovr --root . --filter '(console|dialogue|extended|failures|platform|vektor)/' \
+GCOVR = gcovr --root . --filter '$(PROGRAM_FOLDERS)' \
   --exclude-unreachable-branches --exclude-throw-branches
 
 coverage: need-coverage coverage-plain coverage-model
@@ -322,19 +333,33 @@ fuzz: fuzzers
 # of the system's headers that it did not show.
 quietly = out=$$($(1) 2>&1) || { printf '%s\n' "$$out"; exit 1; }
 
+# $(call program_sources,FOLDER): the program's own sources, those of the
+# folders of its libraries, that the compilation database of the build in
+# FOLDER compiles, each once, as paths from the top of the sources.
+program_sources = awk -F'"' -v top="$(CURDIR)/" \
+  '$$2 == "file" && index($$4, top) == 1 { print substr($$4, length(top) + 1) }' $(1)/compile_commands.json | \
+  grep -E '^$(PROGRAM_FOLDERS)' | sort -u
+
 # The sources are formatted, the static checks find nothing, and the
 # manual page has no warnings. Nothing is printed unless something is found.
+# clang-tidy checks the program's sources that the plain build compiles,
+# then those that the model build compiles besides.
 lint: need-lint $(BUILD)/Makefile $(MODEL_BUILD)/Makefile
 	@$(call quietly,git ls-files '*.cc' '*.h' | xargs clang-format --dry-run -Werror)
 	@$(call quietly,mandoc -Tlint -Wwarning $(BUILD)/vektor.1)
-	@$(call quietly,git ls-files 'console/*.cc' 'dialogue/*.cc' 'extended/model.cc' 'failures/*.cc' \
-	  'platform/platform_posix.cc' 'platform/platform_memory.cc' 'vektor/*.cc' | \
-	  xargs -P $(JOBS) -n 4 clang-tidy --quiet -p $(BUILD))
-	@$(call quietly,clang-tidy --quiet -p $(MODEL_BUILD) extended/model_form.cc)
+	@checked=-; for folder in $(BUILD) $(MODEL_BUILD); do \
+	  files=$$($(call program_sources,$$folder) | grep -vxF -e "$$checked"); \
+	  [ -n "$$files" ] || { echo "make lint: no other program source in $$folder/compile_commands.json" >&2; exit 1; }; \
+	  $(call quietly,printf '%s\n' "$$files" | xargs -P $(JOBS) -n 4 clang-tidy --quiet -p $$folder); \
+	  checked="$$checked$$(printf '\n%s' $$files)"; \
+	done
 
 install: all
 	@cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
 
+# The folder of every preset, those that make or the benchmarks build in
+# where they are set to others, and dist/.
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(MODEL_BUILD) $(CLANG_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) $(AARCH64_BUILD) \
-	  $(WEB_BUILD) $(COVERAGE_BUILD) $(COVERAGE_MODEL_BUILD) build-bench build-bench-* dist
+	rm -rf $(sort $(foreach entry,$(PRESET_FOLDERS),$(word 2,$(subst =, ,$(entry)))) $(BUILD) $(SANITIZE_BUILD) \
+	  $(MODEL_BUILD) $(CLANG_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) $(AARCH64_BUILD) $(WEB_BUILD) $(COVERAGE_BUILD) \
+	  $(COVERAGE_MODEL_BUILD)) dist

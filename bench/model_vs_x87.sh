@@ -7,20 +7,17 @@
 #
 #   bench/model_vs_x87.sh [PAIRS]     PAIRS defaults to 11
 #
-# Needs Google Benchmark's headers (libbenchmark-dev); builds in
-# build-bench and build-bench-model.
+# Needs Google Benchmark; builds in the folders of the presets bench and
+# bench-model.
 set -eu
 cd "$(dirname "$0")/.."
 pairs=${1:-11}
 filter='Chain|RealToText'
-for form in x87 model; do
-  build=build-bench
-  flags=""
-  if [ "$form" = model ]; then
-    build=build-bench-model
-    flags=-DVEKTOR_SOFTWARE_EXTENDED=ON
-  fi
-  [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DVEKTOR_BENCH=ON -DVEKTOR_TESTS=OFF $flags >/dev/null
+x87_build=$(cmake/preset_folders bench)
+model_build=$(cmake/preset_folders bench-model)
+for preset in bench bench-model; do
+  build=$(cmake/preset_folders $preset)
+  [ -f "$build/Makefile" ] || cmake --preset $preset >/dev/null
   cmake --build "$build" -j "$(nproc)" --target vektor_bench >/dev/null
 done
 
@@ -29,8 +26,8 @@ trap 'rm -rf "$work"' EXIT
 i=0
 while [ "$i" -lt "$pairs" ]; do
   for form in x87 model; do
-    build=build-bench
-    [ "$form" = model ] && build=build-bench-model
+    build=$x87_build
+    [ "$form" = model ] && build=$model_build
     # name,iterations,real_time,cpu_time,...: the CPU time in ns of each.
     "$build/bench/vektor_bench" --benchmark_filter="$filter" --benchmark_format=csv 2>/dev/null |
       awk -F, -v run="$i" -v form="$form" 'NR > 1 { gsub(/"/, "", $1); print $1, run, form, $4 }' >>"$work/times"
@@ -56,4 +53,5 @@ awk '
       }
       if (n > 0) printf "%-22s %10.2f %10.2f %10.2f\n", name, median(x, n), median(m, n), median(q, n)
     }
+    printf "pairs of runs: %d\n", runs
   }' "$work/times"

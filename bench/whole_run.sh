@@ -5,32 +5,33 @@
 # a file. The timed runs read the lines from the file itself, so that no
 # writer process is timed with them; the read is the same one call.
 # Prints instructions (callgrind), wall time (hyperfine), peak memory
-# (/usr/bin/time) and the system calls (strace) of both, and the ratios.
-# Then the same input with standard output on a terminal, the
-# pseudo-terminal of script(1): the program in a UTF-8 locale, where its
-# output is converted and each statement is one write, and in the C locale,
-# where it is not; minimal_run writes its blocks there as on a file.
+# (/usr/bin/time) and the system calls (strace) of both, and the ratios,
+# the bytes written and the C library functions that each imports. Then
+# the same input with standard output on a terminal, the pseudo-terminal of
+# script(1): the program in a UTF-8 locale, where its output is converted
+# and each statement is one write, and in the C locale, where it is not;
+# minimal_run writes its blocks there as on a file. Last it says whether
+# the program's instructions on a file are within 1.2 times the minimal
+# program's, the budget of a run, and fails where they are not.
 #
-#   bench/whole_run.sh [BUILD]     BUILD defaults to build-bench
+#   bench/whole_run.sh [BUILD]     BUILD defaults to the folder of the bench preset
 #
-# Needs cmake, valgrind, hyperfine, time, strace and script (Debian
-# packages of those names, script in bsdutils) and Google Benchmark's
-# headers (libbenchmark-dev) for the build; says which are missing.
+# Needs valgrind, hyperfine, time, strace and script, and Google
+# Benchmark for the build; says which are missing, with their packages.
 set -eu
 # The runs are in the UTF-8 locale of a desktop, in which the program
 # converts its output for a terminal.
 export LC_ALL=C.UTF-8
 cd "$(dirname "$0")/.."
-build=${1:-build-bench}
+build=${1:-$(cmake/preset_folders bench)}
+budget=1.2
 
 missing=""
-need() { command -v "$1" >/dev/null 2>&1 || missing="$missing $1 (package $2),"; }
-need cmake cmake
-need valgrind valgrind
-need hyperfine hyperfine
-need strace strace
-need script bsdutils
-[ -x /usr/bin/time ] || missing="$missing /usr/bin/time (package time),"
+need() {
+  command -v "$1" >/dev/null 2>&1 ||
+    missing="$missing $1 (package $(awk -v tool="$1" '$1 == tool { print $2 }' cmake/tools.txt)),"
+}
+for tool in cmake objdump valgrind hyperfine strace script /usr/bin/time; do need "$tool"; done
 if [ -n "$missing" ]; then
   echo "whole_run.sh: not installed:${missing%,}" >&2
   exit 1
@@ -39,8 +40,8 @@ fi
 # A configure that failed leaves its cache but no build system behind: it
 # is run again until it has generated one.
 if [ ! -f "$build/Makefile" ] && [ ! -f "$build/build.ninja" ]; then
-  cmake -S . -B "$build" -DVEKTOR_BENCH=ON -DVEKTOR_TESTS=OFF >/dev/null || {
-    echo "whole_run.sh: configuring $build failed (above); it needs g++ and Google Benchmark (packages g++, libbenchmark-dev)" >&2
+  cmake --preset bench -B "$build" >/dev/null || {
+    echo "whole_run.sh: configuring $build failed (above)" >&2
     exit 1
   }
 fi
@@ -103,6 +104,10 @@ printf '%-22s %12s %12s %7s\n' "  LC_ALL alone" "$program_bare_ir" "$minimal_bar
 printf '%-22s %12.6f %12.6f %7s\n' "wall time, median s" "$program_wall" "$minimal_wall" \
   "$(ratio "$program_wall" "$minimal_wall")"
 printf '%-22s %12s %12s %7s\n' "peak RSS, KiB" "$program_rss" "$minimal_rss" "$(ratio "$program_rss" "$minimal_rss")"
+printf '%-22s %12s %12s\n' "bytes written" "$(cat "$input" | "$program" | wc -c)" "$(cat "$input" | "$minimal" | wc -c)"
+# Each is bound at start (immediate binding), whether the run calls it or not.
+imports() { objdump -T "$1" | grep -c 'DF \*UND\*'; }
+printf '%-22s %12s %12s\n' "functions imported" "$(imports "$program")" "$(imports "$minimal")"
 echo
 echo "system calls (vektor, minimal C):"
 join -a 1 -a 2 -e 0 -o 0,1.2,2.2 "$work/program.calls" "$work/minimal.calls" |
@@ -142,3 +147,12 @@ printf '%-22s %12s %12s %12s\n' "writes" "$(terminal_writes "$program" C.UTF-8)"
 echo
 echo "environment: $(env | wc -l) variables"
 echo "load average (1 min) on $(nproc) cores: $load_before at the start, $(load) at the end"
+# The budget of a run on a file: at most 1.2 times the minimal program's
+# instructions.
+times="$(ratio "$program_ir" "$minimal_ir") times the minimal C program's instructions"
+if awk -v a="$program_ir" -v b="$minimal_ir" -v budget="$budget" 'BEGIN { exit !(a <= budget * b) }'; then
+  echo "within the budget of $budget: $times"
+else
+  echo "over the budget of $budget: $times" >&2
+  exit 1
+fi

@@ -1,16 +1,18 @@
-# Cross-builds the aarch64 Linux program with Debian's g++-aarch64-linux-gnu,
-# in a build directory of its own:
-#   cmake --preset aarch64   (cmake -S . -B build-aarch64 --toolchain cmake/aarch64-linux-gnu.cmake)
+# Cross-builds the aarch64 Linux program with Debian's cross compiler, in a
+# build folder of its own:
+#   cmake --preset aarch64   (cmake -S . -B FOLDER --toolchain cmake/aarch64-linux-gnu.cmake)
 # Its long double is not the 80-bit format, so the extended real is the
-# software model there. Its programs run on x86-64 under qemu-user (Debian
-# package qemu-user): qemu-aarch64 -L /usr/aarch64-linux-gnu PROGRAM.
+# software model there. Its programs run on x86-64 under qemu-user:
+# qemu-aarch64 -L /usr/aarch64-linux-gnu PROGRAM.
+include(${CMAKE_CURRENT_LIST_DIR}/tools.cmake)
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 
 set(AARCH64_TRIPLET aarch64-linux-gnu)
 find_program(VEKTOR_CROSS_COMPILER ${AARCH64_TRIPLET}-g++)
 if(NOT VEKTOR_CROSS_COMPILER)
-  message(FATAL_ERROR "${AARCH64_TRIPLET}-g++ is not installed: install the Debian package g++-aarch64-linux-gnu")
+  vektor_package(${AARCH64_TRIPLET}-g++ package)
+  message(FATAL_ERROR "${AARCH64_TRIPLET}-g++ is not installed: install the Debian package ${package}")
 endif()
 set(CMAKE_CXX_COMPILER ${VEKTOR_CROSS_COMPILER})
 

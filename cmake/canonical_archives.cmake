@@ -7,7 +7,9 @@
 foreach(package ${CPACK_PACKAGE_FILES})
   if(package MATCHES "\\.(tar\\.gz|zip)$")
     if(NOT CPACK_VEKTOR_PYTHON)
-      message(FATAL_ERROR "python3 is missing, which writes ${package}: install the Debian package python3")
+      include(${CMAKE_CURRENT_LIST_DIR}/tools.cmake)
+      vektor_package(python3 python_package)
+      message(FATAL_ERROR "python3 is missing, which writes ${package}: install the Debian package ${python_package}")
     endif()
     execute_process(COMMAND ${CPACK_VEKTOR_PYTHON} ${CPACK_VEKTOR_SOURCE_DIR}/cmake/canonical_archive.py
                             ${CPACK_TEMPORARY_DIRECTORY} ${package} $ENV{SOURCE_DATE_EPOCH} RESULT_VARIABLE status)

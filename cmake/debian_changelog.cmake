@@ -19,7 +19,8 @@ function(vektor_debian_date date out)
   execute_process(COMMAND date -u -R -d ${date} OUTPUT_VARIABLE text OUTPUT_STRIP_TRAILING_WHITESPACE
                   ERROR_VARIABLE error ERROR_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
-    message(FATAL_ERROR "GNU date (Debian package coreutils) cannot write the date ${date} of the Debian changelog: "
+    vektor_package(date package)
+    message(FATAL_ERROR "GNU date (Debian package ${package}) cannot write the date ${date} of the Debian changelog: "
                         "${status} ${error}")
   endif()
   set(${out} "${text}" PARENT_SCOPE)

@@ -4,7 +4,9 @@
 # there by itself.
 set(VEKTOR_EMSCRIPTEN_PLATFORM /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 if(NOT EXISTS ${VEKTOR_EMSCRIPTEN_PLATFORM})
-  message(FATAL_ERROR "emscripten is not installed: install the Debian package emscripten")
+  include(${CMAKE_CURRENT_LIST_DIR}/tools.cmake)
+  vektor_package(emcc package)
+  message(FATAL_ERROR "emscripten is not installed: install the Debian package ${package}")
 endif()
 include(${VEKTOR_EMSCRIPTEN_PLATFORM})
 

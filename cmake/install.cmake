@@ -20,7 +20,8 @@ set(VEKTOR_HOMEPAGE "" CACHE STRING "The home page of the project, for the packa
 function(vektor_gzip file)
   execute_process(COMMAND gzip -9 -n -c ${file} OUTPUT_FILE ${file}.gz RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
-    message(FATAL_ERROR "gzip cannot compress ${file}: install the Debian package gzip")
+    vektor_package(gzip package)
+    message(FATAL_ERROR "gzip cannot compress ${file}: install the Debian package ${package}")
   endif()
 endfunction()
 
@@ -45,7 +46,9 @@ else()
   configure_file(man/vektor.1.in vektor.1 @ONLY)
   vektor_gzip(${PROJECT_BINARY_DIR}/vektor.1)
   install(FILES ${PROJECT_BINARY_DIR}/vektor.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # The README with the documents it points to.
   install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(DIRECTORY docs DESTINATION ${CMAKE_INSTALL_DOCDIR} FILES_MATCHING PATTERN "*.md")
   # The licence as it is, except in the Debian package, which names it its
   # copyright file and adds its changelog: neither is installed otherwise.
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT licence)

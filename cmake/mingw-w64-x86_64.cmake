@@ -1,6 +1,7 @@
-# Cross-builds the Windows program with MinGW-w64 (Debian package
-# g++-mingw-w64-x86-64-posix), in a build directory of its own:
-#   cmake --preset windows   (cmake -S . -B build-windows --toolchain cmake/mingw-w64-x86_64.cmake)
+# Cross-builds the Windows program with MinGW-w64, in a build folder of its
+# own:
+#   cmake --preset windows   (cmake -S . -B FOLDER --toolchain cmake/mingw-w64-x86_64.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/tools.cmake)
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -8,7 +9,8 @@ set(MINGW_TRIPLET x86_64-w64-mingw32)
 # The POSIX-threads variant has the whole C++ library.
 find_program(VEKTOR_CROSS_COMPILER ${MINGW_TRIPLET}-g++-posix)
 if(NOT VEKTOR_CROSS_COMPILER)
-  message(FATAL_ERROR "${MINGW_TRIPLET}-g++-posix is not installed: install the Debian package g++-mingw-w64-x86-64-posix")
+  vektor_package(${MINGW_TRIPLET}-g++-posix package)
+  message(FATAL_ERROR "${MINGW_TRIPLET}-g++-posix is not installed: install the Debian package ${package}")
 endif()
 set(CMAKE_CXX_COMPILER ${VEKTOR_CROSS_COMPILER})
 

@@ -36,6 +36,7 @@ add_link_options(
 # inside the module.
 find_program(VEKTOR_NODE node)
 if(NOT VEKTOR_NODE)
-  message(FATAL_ERROR "node is not installed: install the Debian package nodejs")
+  vektor_package(node package)
+  message(FATAL_ERROR "node is not installed: install the Debian package ${package}")
 endif()
 list(INSERT CMAKE_CXX_LINK_EXECUTABLE 1 "${VEKTOR_NODE} ${PROJECT_SOURCE_DIR}/web/settle_raise_sites.mjs <TARGET>")

@@ -13,7 +13,7 @@
 //   problems                errors that the page logged, where the engine
 //                           tells them (not WebKit's WebDriver)
 import { spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { writeFile } from 'node:fs/promises';
 import net from 'node:net';
 import path from 'node:path';
@@ -117,7 +117,13 @@ function freePort() {
   });
 }
 
-// WebKitGTK's MiniBrowser, where Debian puts it.
+// The Debian package of a tool, as the table of tools names it.
+function packageOf(tool) {
+  const table = readFileSync(new URL('../../cmake/tools.txt', import.meta.url), 'utf8');
+  return table.split('\n').map((line) => line.split(/\s+/)).find(([name]) => name === tool)?.[1];
+}
+
+// WebKitGTK's MiniBrowser, where Debian puts it, beside WebKitWebDriver.
 function findMiniBrowser() {
   for (const dir of ['/usr/lib/x86_64-linux-gnu', '/usr/lib/aarch64-linux-gnu', '/usr/lib']) {
     for (const api of ['webkit2gtk-4.1', 'webkit2gtk-4.0', 'webkitgtk-6.0']) {
@@ -125,7 +131,7 @@ function findMiniBrowser() {
       if (existsSync(candidate)) return candidate;
     }
   }
-  throw new Error('no MiniBrowser: install the Debian package webkit2gtk-driver');
+  throw new Error(`no MiniBrowser: install the Debian package ${packageOf('WebKitWebDriver')}`);
 }
 
 export function webkit() {

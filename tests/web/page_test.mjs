@@ -902,7 +902,7 @@ test('Lighthouse gives 100 for accessibility, best practices and SEO', async () 
   }
 });
 
-// The figures of the README, printed for a person: the bytes of a first
+// The figures of docs/web.md, printed for a person: the bytes of a first
 // visit, by the page's address and by its folder's (held under the goal),
 // and the time from the navigation to the first prompt in the page's text,
 // median of 7 loads with nothing cached, and on the browser's Slow 3G
