@@ -9,7 +9,6 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { existsSync } from 'node:fs';
 import { cp, mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import http from 'node:http';
 import os from 'node:os';
@@ -21,23 +20,12 @@ import { AxePuppeteer } from '@axe-core/puppeteer';
 import lighthouse from 'lighthouse';
 import puppeteer, { KnownDevices, PredefinedNetworkConditions } from 'puppeteer-core';
 import { createSiteServer } from '../../web/serve.mjs';
+import { chromiumOptions, shown, TIMEOUT, waitFor } from './browsers.mjs';
 import { answers, dialogue } from './transcript.mjs';
 
 const build = path.resolve(process.env.VEKTOR_WEB_BUILD ?? 'build-web');
 const site = path.join(build, 'site');
 const SITE_FILES = ['vektor.html', 'index.html', 'service-worker.js', 'vektor.webmanifest', 'icon.svg'];
-const TIMEOUT = 60000;  // a bound for a state that does not come, not a pace
-
-// The browser: VEKTOR_CHROMIUM, else the first chromium on PATH.
-function findChromium() {
-  if (process.env.VEKTOR_CHROMIUM) return process.env.VEKTOR_CHROMIUM;
-  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
-    const candidate = path.join(dir, 'chromium');
-    if (dir !== '' && existsSync(candidate)) return candidate;
-  }
-  throw new Error('no chromium on PATH; name one in VEKTOR_CHROMIUM');
-}
-
 const desktop = (width, height) => ({ viewport: { width, height }, userAgent: null });
 const DEVICES = [
   { name: 'desktop-1280x800', emulation: desktop(1280, 800), phone: false },
@@ -63,11 +51,7 @@ before(async () => {
   server = createSiteServer(site, (name, bytes, status) => responses.push({ name, bytes, status }));
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   origin = `http://127.0.0.1:${server.address().port}`;
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync'];
-  // Chromium refuses to start as root inside its sandbox.
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args, protocolTimeout: TIMEOUT });
+  browser = await puppeteer.launch({ ...chromiumOptions(), headless: true, protocolTimeout: TIMEOUT });
 });
 
 after(async () => {
@@ -116,41 +100,6 @@ function assertClean(page) {
 async function screenLines(page) {
   const text = await page.$eval('#transcript', (e) => e.innerText);
   return text.replace(/\s+$/, '').split('\n');
-}
-
-// What the page shows, for a wait that timed out: the transcript, the
-// field, the lines typed ahead, the messages and where the focus is.
-async function shown(page) {
-  try {
-    return await page.evaluate(() => {
-      const text = (id) => {
-        const element = document.getElementById(id);
-        return element.checkVisibility() ? JSON.stringify(element.innerText) : 'hidden';
-      };
-      const field = document.getElementById('line');
-      const focus = document.activeElement;
-      return [
-        `  transcript: ${text('transcript')}`,
-        `  field: ${field.hidden ? 'hidden' : JSON.stringify(field.value)}, named ${JSON.stringify(field.getAttribute('aria-label'))}`,
-        `  typed ahead: ${text('typed-ahead')}, ${text('typed-ahead-rest')}`,
-        `  loading: ${text('loading')}; end: ${text('end-message')}; update: ${text('update')}`,
-        `  focus: ${focus === null ? 'none' : `${focus.tagName}${focus.id ? `#${focus.id}` : ''}`}`,
-        `  footer: ${JSON.stringify(document.querySelector('footer')?.innerText ?? null)}`,
-      ].join('\n');
-    });
-  } catch (error) {
-    return `  (the page could not be read: ${error.message})`;
-  }
-}
-
-// Waits until `predicate(...args)` holds in the page; a wait that times out
-// says what it waited for and what the page showed then.
-async function waitFor(page, what, predicate, ...args) {
-  try {
-    return await page.waitForFunction(predicate, {}, ...args);
-  } catch (error) {
-    throw new Error(`${error.message}, waiting for ${what}; the page showed:\n${await shown(page)}`, { cause: error });
-  }
 }
 
 async function waitForSelector(page, selector, options = {}) {
@@ -977,7 +926,7 @@ async function timeToFirstPrompt(conditions, address = 'vektor.html') {
     }).observe(document, { subtree: true, childList: true, characterData: true });
   });
   await page.goto(`${origin}/${address}`);
-  const time = await (await waitFor(page, 'the first prompt', () => globalThis.firstPromptAt)).jsonValue();
+  const time = await waitFor(page, 'the first prompt', () => globalThis.firstPromptAt);
   await waitForServiceWorker(page);
   assertClean(page);
   await close(page);
