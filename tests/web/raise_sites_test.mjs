@@ -17,10 +17,14 @@ import { answers } from './transcript.mjs';
 const build = path.resolve(process.env.VEKTOR_WEB_BUILD ?? 'build-web');
 const PROGRAMS = { vektor: path.join(build, 'vektor.js'), probe: path.join(build, 'tests', 'faults', 'fault_probe.js') };
 const PRELOAD = fileURLToPath(new URL('v8_frames.cjs', import.meta.url));
-// The routines that take their own return address, by the start of their
-// names in the linker's list.
+// The routines that take their own return address and that the cases
+// reach, by the start of their names in the linker's list. extended::Less
+// and extended::RoundToInteger take theirs too, but fault only on a NaN or
+// a value out of range, which neither program can give them: a real's text
+// is made only for a finite value, NaNs and infinities being written by
+// name, and the fault probe makes no such fault.
 const RAISING = ['failures::CheckIoStatus(', 'extended::Multiply(', 'extended::Divide(', 'extended::SquareRoot(',
-  'extended::Less(', 'extended::RoundToInteger(', 'operator new('];
+  'operator new('];
 const scratch = mkdtempSync(path.join(os.tmpdir(), 'vektor-raise-sites-'));
 after(() => rmSync(scratch, { recursive: true, force: true }));
 
