@@ -4,7 +4,8 @@
 // installs only once it has fetched every one of them as that version
 // wrote it, so that a site still half uploaded (this worker new, the page
 // old) is tried again at a later visit. A new version waits until the page
-// asks for it, or until no page of the old one is open.
+// asks for it, or until no page of the old one is open; only version 1.0.0,
+// whose page cannot ask, is taken over from at once.
 //
 // Several copies of the site can share an origin, each in a folder of its
 // own: a copy's caches are named by its worker's scope, and it deletes only
@@ -45,6 +46,18 @@ self.addEventListener('install', (event) => {
       await caches.delete(CACHE);
       throw error;
     }
+    // The worker of version 1.0.0 has no page that could ask for this
+    // version: a reload gets its own page from its cache again, for as long
+    // as any page of it is open. It took over at once itself, and its page
+    // holds all that it runs, so this version does the same to it. Its cache
+    // tells that it is the worker in charge: each later version deletes that
+    // cache as it takes over, and then waits to be asked.
+    for (const name of await caches.keys()) {
+      if (await isFirstVersionHere(name)) {
+        await self.skipWaiting();
+        break;
+      }
+    }
   })());
 });
 
@@ -52,15 +65,20 @@ self.addEventListener('message', (event) => {
   if (event.data === 'activate') self.skipWaiting();
 });
 
-// A cache of an earlier version of this copy: named by this scope, or, as
-// version 1.0.0 named its caches, "vektor-" and a hash, holding only files
-// of this folder.
-async function isOwnEarlier(name) {
-  if (name === CACHE) return false;
-  if (name.startsWith(OWN)) return true;
+// A cache of version 1.0.0 of this copy: named as that version named its
+// caches, "vektor-" and a hash, whichever folder it was in, and holding
+// only files of this folder.
+async function isFirstVersionHere(name) {
   if (!/^vektor-[0-9a-f]{16}$/.test(name)) return false;
   const requests = await (await caches.open(name)).keys();
   return requests.length > 0 && requests.every((r) => r.url.startsWith(SCOPE) && !r.url.slice(SCOPE.length).includes('/'));
+}
+
+// A cache of an earlier version of this copy: named by this scope, or one
+// of version 1.0.0.
+async function isOwnEarlier(name) {
+  if (name === CACHE) return false;
+  return name.startsWith(OWN) || isFirstVersionHere(name);
 }
 
 self.addEventListener('activate', (event) => {

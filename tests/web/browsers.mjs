@@ -12,6 +12,8 @@
 //   click(selector), reload(), screenshot(file), close()
 //   problems                errors that the page logged, where the engine
 //                           tells them (not WebKit's WebDriver)
+// waitFor() waits for a state of such a page, or of a page of puppeteer's
+// own, and says what the page showed if the state does not come.
 import { spawn } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { writeFile } from 'node:fs/promises';
@@ -39,6 +41,64 @@ export function findChromium() {
 }
 
 const isRoot = process.getuid?.() === 0;
+
+// How puppeteer launches Chromium, here and in the tests that drive it
+// themselves.
+export function chromiumOptions() {
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync'];
+  // Chromium refuses to start as root inside its sandbox.
+  if (isRoot) args.push('--no-sandbox');
+  return { executablePath: findChromium(), args };
+}
+
+// What the page shows, for a wait that timed out: the transcript, the
+// field, the lines typed ahead, the messages and where the focus is.
+export async function shown(page) {
+  try {
+    return await page.evaluate(() => {
+      const text = (id) => {
+        const element = document.getElementById(id);
+        if (element === null) return 'none';
+        return element.checkVisibility() ? JSON.stringify(element.innerText) : 'hidden';
+      };
+      const field = document.getElementById('line');
+      const typed = field === null ? 'none' : field.hidden ? 'hidden' : JSON.stringify(field.value);
+      const focus = document.activeElement;
+      return [
+        `  transcript: ${text('transcript')}`,
+        `  field: ${typed}, named ${JSON.stringify(field?.getAttribute('aria-label') ?? null)}`,
+        `  typed ahead: ${text('typed-ahead')}, ${text('typed-ahead-rest')}`,
+        `  loading: ${text('loading')}; end: ${text('end-message')}; update: ${text('update')}`,
+        `  focus: ${focus === null ? 'none' : `${focus.tagName}${focus.id ? `#${focus.id}` : ''}`}`,
+        `  footer: ${JSON.stringify(document.querySelector('footer')?.innerText ?? null)}`,
+      ].join('\n');
+    });
+  } catch (error) {
+    return `  (the page could not be read: ${error.message})`;
+  }
+}
+
+// Waits until `predicate(...args)` holds in the page, and gives its value.
+// A page of puppeteer's own waits inside itself, also across a navigation;
+// a page of the driver is asked again every 50 ms. A wait that times out
+// says what it waited for and what the page showed then.
+export async function waitFor(page, what, predicate, ...args) {
+  try {
+    if (typeof page.waitForFunction === 'function') {
+      return await (await page.waitForFunction(predicate, { timeout: TIMEOUT }, ...args)).jsonValue();
+    }
+    const deadline = Date.now() + TIMEOUT;
+    for (;;) {
+      const value = await page.evaluate(predicate, ...args);
+      if (value) return value;
+      if (Date.now() > deadline) throw new Error(`Waiting failed: ${TIMEOUT}ms exceeded`);
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  } catch (error) {
+    throw new Error(`${error.message}, waiting for ${what}; the page showed:\n${await shown(page)}`, { cause: error });
+  }
+}
 
 // A page of puppeteer's, in the driver's terms.
 function puppeteerPage(page) {
@@ -90,11 +150,7 @@ function puppeteerEngine(name, options) {
 }
 
 export function chromium() {
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync'];
-  // Chromium refuses to start as root inside its sandbox.
-  if (isRoot) args.push('--no-sandbox');
-  return puppeteerEngine('chromium', { executablePath: findChromium(), args });
+  return puppeteerEngine('chromium', chromiumOptions());
 }
 
 export function firefox() {

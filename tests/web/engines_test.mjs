@@ -9,7 +9,7 @@ import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { createSiteServer } from '../../web/serve.mjs';
-import { chromium, firefox, TIMEOUT, webkit } from './browsers.mjs';
+import { chromium, firefox, waitFor, webkit } from './browsers.mjs';
 import { answers, dialogue } from './transcript.mjs';
 
 const build = path.resolve(process.env.VEKTOR_WEB_BUILD ?? 'build-web');
@@ -37,29 +37,6 @@ async function serveSite() {
       server.closeAllConnections();
     },
   };
-}
-
-// What the page shows, for a wait that times out.
-function shown(page) {
-  return page.evaluate(() => JSON.stringify({
-    transcript: document.getElementById('transcript')?.innerText,
-    field: document.getElementById('line')?.value,
-    fieldHidden: document.getElementById('line')?.hidden,
-    focus: document.activeElement?.id || document.activeElement?.tagName,
-    loading: document.getElementById('loading')?.innerText,
-    end: document.getElementById('end-message')?.innerText,
-  }, null, 1)).catch((error) => `(the page could not be read: ${error.message})`);
-}
-
-// Waits until `predicate(arg)` holds in the page, looking again every 50 ms.
-async function waitFor(page, what, predicate, arg = null) {
-  const deadline = Date.now() + TIMEOUT;
-  for (;;) {
-    const value = await page.evaluate(predicate, arg);
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`waited ${TIMEOUT / 1000} s for ${what}; the page showed ${await shown(page)}`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
 }
 
 const waitForScreen = (page, text) => waitFor(page, `the transcript to end with "${text}"`,

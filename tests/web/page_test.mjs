@@ -8,34 +8,24 @@
 //   VEKTOR_WEB_BUILD=build-web node --test tests/web/page_test.mjs
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { createHash } from 'node:crypto';
 import { cp, mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
 import { AxePuppeteer } from '@axe-core/puppeteer';
 import lighthouse from 'lighthouse';
 import puppeteer, { KnownDevices, PredefinedNetworkConditions } from 'puppeteer-core';
 import { createSiteServer } from '../../web/serve.mjs';
+import { chromiumOptions, shown, TIMEOUT, waitFor } from './browsers.mjs';
 import { answers, dialogue } from './transcript.mjs';
 
 const build = path.resolve(process.env.VEKTOR_WEB_BUILD ?? 'build-web');
 const site = path.join(build, 'site');
 const SITE_FILES = ['vektor.html', 'index.html', 'service-worker.js', 'vektor.webmanifest', 'icon.svg'];
-const TIMEOUT = 60000;  // a bound for a state that does not come, not a pace
-
-// The browser: VEKTOR_CHROMIUM, else the first chromium on PATH.
-function findChromium() {
-  if (process.env.VEKTOR_CHROMIUM) return process.env.VEKTOR_CHROMIUM;
-  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
-    const candidate = path.join(dir, 'chromium');
-    if (dir !== '' && existsSync(candidate)) return candidate;
-  }
-  throw new Error('no chromium on PATH; name one in VEKTOR_CHROMIUM');
-}
-
 const desktop = (width, height) => ({ viewport: { width, height }, userAgent: null });
 const DEVICES = [
   { name: 'desktop-1280x800', emulation: desktop(1280, 800), phone: false },
@@ -61,11 +51,7 @@ before(async () => {
   server = createSiteServer(site, (name, bytes, status) => responses.push({ name, bytes, status }));
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   origin = `http://127.0.0.1:${server.address().port}`;
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync'];
-  // Chromium refuses to start as root inside its sandbox.
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args, protocolTimeout: TIMEOUT });
+  browser = await puppeteer.launch({ ...chromiumOptions(), headless: true, protocolTimeout: TIMEOUT });
 });
 
 after(async () => {
@@ -114,41 +100,6 @@ function assertClean(page) {
 async function screenLines(page) {
   const text = await page.$eval('#transcript', (e) => e.innerText);
   return text.replace(/\s+$/, '').split('\n');
-}
-
-// What the page shows, for a wait that timed out: the transcript, the
-// field, the lines typed ahead, the messages and where the focus is.
-async function shown(page) {
-  try {
-    return await page.evaluate(() => {
-      const text = (id) => {
-        const element = document.getElementById(id);
-        return element.checkVisibility() ? JSON.stringify(element.innerText) : 'hidden';
-      };
-      const field = document.getElementById('line');
-      const focus = document.activeElement;
-      return [
-        `  transcript: ${text('transcript')}`,
-        `  field: ${field.hidden ? 'hidden' : JSON.stringify(field.value)}, named ${JSON.stringify(field.getAttribute('aria-label'))}`,
-        `  typed ahead: ${text('typed-ahead')}, ${text('typed-ahead-rest')}`,
-        `  loading: ${text('loading')}; end: ${text('end-message')}; update: ${text('update')}`,
-        `  focus: ${focus === null ? 'none' : `${focus.tagName}${focus.id ? `#${focus.id}` : ''}`}`,
-        `  footer: ${JSON.stringify(document.querySelector('footer')?.innerText ?? null)}`,
-      ].join('\n');
-    });
-  } catch (error) {
-    return `  (the page could not be read: ${error.message})`;
-  }
-}
-
-// Waits until `predicate(...args)` holds in the page; a wait that times out
-// says what it waited for and what the page showed then.
-async function waitFor(page, what, predicate, ...args) {
-  try {
-    return await page.waitForFunction(predicate, {}, ...args);
-  } catch (error) {
-    throw new Error(`${error.message}, waiting for ${what}; the page showed:\n${await shown(page)}`, { cause: error });
-  }
 }
 
 async function waitForSelector(page, selector, options = {}) {
@@ -757,13 +708,14 @@ test('an update uploaded worker first: the visitor in between stays on the old v
     await waitForServiceWorker(page);
     const [first] = await cacheNames(page);
     assert.match(first, new RegExp(`^vektor ${host}/ [0-9a-f]{16}$`));
-    // Version 1.0.0 named its caches "vektor-" and a hash, whichever folder
-    // it was in: one of this folder, and one of a copy in another.
-    const legacy = ['vektor-00000000000000aa', 'vektor-00000000000000bb'];
-    await page.evaluate(async (names, h) => {
-      await (await caches.open(names[0])).put(`${h}/vektor.html`, new Response('1.0.0'));
-      await (await caches.open(names[1])).put(`${h}/b/vektor.html`, new Response('1.0.0'));
-    }, legacy, host);
+    // A cache of version 1.0.0 of a copy in another folder, named as that
+    // version named its caches, "vektor-" and a hash, whichever folder it
+    // was in. (One of this folder would say that 1.0.0 is in charge here,
+    // which the next build takes over from at once: see the next test.)
+    const otherCopys = 'vektor-00000000000000bb';
+    await page.evaluate(async (name, h) => {
+      await (await caches.open(name)).put(`${h}/b/vektor.html`, new Response('1.0.0'));
+    }, otherCopys, host);
     const next = path.join(root, '..', `${path.basename(root)}-next`);
     await writeNextBuild(next);
     try {
@@ -772,7 +724,7 @@ test('an update uploaded worker first: the visitor in between stays on the old v
       await upload(next, root, ['service-worker.js']);
       await page.reload();
       assert.equal(await lookForUpdate(page), 'redundant');
-      assert.deepEqual((await cacheNames(page)).sort(), [first, ...legacy].sort());
+      assert.deepEqual((await cacheNames(page)).sort(), [first, otherCopys].sort());
       await page.setOfflineMode(true);
       await page.reload();
       await waitForPrompt(page, 1);
@@ -792,7 +744,7 @@ test('an update uploaded worker first: the visitor in between stays on the old v
       // Only the caches of this copy's earlier versions are gone.
       const names = await cacheNames(page);
       assert.ok(!names.includes(first));
-      assert.deepEqual(names.map((name) => name.replace(/ [0-9a-f]{16}$/, ' (new)')).sort(), [`vektor ${host}/ (new)`, legacy[1]]);
+      assert.deepEqual(names.map((name) => name.replace(/ [0-9a-f]{16}$/, ' (new)')).sort(), [`vektor ${host}/ (new)`, otherCopys]);
       await page.setOfflineMode(true);
       await page.reload();
       await waitForPrompt(page, 1);
@@ -803,6 +755,60 @@ test('an update uploaded worker first: the visitor in between stays on the old v
       await rm(next, { recursive: true, force: true });
       await rm(`${next}.html`, { force: true });
     }
+  });
+});
+
+// Version 1.0.0 of the site, in `dir`, as a static host serves it: its
+// service worker as it was released, filled in as its build filled it in,
+// and a page that registers it as that version's page did; the manifest
+// and the icon are today's.
+async function writeFirstVersion(dir) {
+  const fixtures = fileURLToPath(new URL('fixtures/', import.meta.url));
+  const files = new Map([
+    ['vektor.html', await readFile(path.join(fixtures, 'vektor-1.0.0.html'))],
+    ['vektor.webmanifest', await readFile(path.join(site, 'vektor.webmanifest'))],
+    ['icon.svg', await readFile(path.join(site, 'icon.svg'))],
+  ]);
+  const hash = createHash('sha256');
+  for (const [name, bytes] of files) hash.update(name).update(bytes);
+  const worker = (await readFile(path.join(fixtures, 'service-worker-1.0.0.js'), 'utf8'))
+    .replace('@CONTENT_HASH@', hash.digest('hex').slice(0, 16))
+    .replace("['@FILES@']", JSON.stringify([...files.keys()]));
+  files.set('service-worker.js', Buffer.from(worker));
+  for (const [name, bytes] of files) {
+    await writeFile(path.join(dir, name), bytes);
+    await writeFile(path.join(dir, `${name}.gz`), gzipSync(bytes));
+  }
+}
+
+test('a visitor of version 1.0.0, whose page cannot ask for an update, gets the new version at the next load', async () => {
+  await withSiteCopies([], async (host, root) => {
+    await writeFirstVersion(root);
+    const page = await openPage(DESKTOP, { url: `${host}/vektor.html` });
+    await waitForServiceWorker(page);
+    const [first] = await cacheNames(page);
+    assert.match(first, /^vektor-[0-9a-f]{16}$/);
+    const otherCopys = 'vektor-00000000000000bb';
+    await page.evaluate(async (name, h) => {
+      await (await caches.open(name)).put(`${h}/b/vektor.html`, new Response('1.0.0'));
+    }, otherCopys, host);
+
+    // The whole site uploaded: the first reload gets 1.0.0's page from its
+    // cache, and the browser finds the new worker, which takes over.
+    await upload(site, root, SITE_FILES);
+    await page.reload();
+    assert.equal(await footer(page), 'vektor 1.0.0');
+    await waitFor(page, 'the new worker in charge', async (old) =>
+      navigator.serviceWorker.controller?.state === 'activated' && !(await caches.keys()).includes(old), first);
+    assert.deepEqual((await cacheNames(page)).map((name) => name.replace(/ [0-9a-f]{16}$/, ' (new)')).sort(),
+      [`vektor ${host}/ (new)`, otherCopys]);
+    // The next load is the new version, with no network too.
+    await page.setOfflineMode(true);
+    await page.reload();
+    await waitForPrompt(page, 1);
+    assert.notEqual(await footer(page), 'vektor 1.0.0');
+    assert.deepEqual(page.problems, []);
+    await close(page);
   });
 });
 
@@ -920,7 +926,7 @@ async function timeToFirstPrompt(conditions, address = 'vektor.html') {
     }).observe(document, { subtree: true, childList: true, characterData: true });
   });
   await page.goto(`${origin}/${address}`);
-  const time = await (await waitFor(page, 'the first prompt', () => globalThis.firstPromptAt)).jsonValue();
+  const time = await waitFor(page, 'the first prompt', () => globalThis.firstPromptAt);
   await waitForServiceWorker(page);
   assertClean(page);
   await close(page);
