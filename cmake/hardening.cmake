@@ -17,9 +17,9 @@ if(NOT WIN32 AND NOT EMSCRIPTEN AND NOT VEKTOR_SANITIZE AND NOT VEKTOR_FUZZ)
   # The checked functions need the optimiser, which knows the sizes: without
   # it the C library's headers warn, and -Werror fails the build. A compiler
   # that defines the macro itself (some define it as 3) would warn of its
-  # redefinition, so it is undefined first.
-  set(optimised $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
-  add_compile_options($<${optimised}:-U_FORTIFY_SOURCE> $<${optimised}:-D_FORTIFY_SOURCE=2>)
+  # redefinition, so it is undefined first. The two go as one option, which
+  # CMake does not merge with a target's own -U_FORTIFY_SOURCE that follows.
+  add_compile_options("$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:SHELL:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>")
   check_linker_flag(CXX LINKER:-z,relro,-z,now VEKTOR_HAS_BIND_NOW)
   if(VEKTOR_HAS_BIND_NOW)
     add_link_options(LINKER:-z,relro,-z,now)
