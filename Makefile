@@ -78,7 +78,7 @@ help:
 # COMMAND that is not on the PATH, naming the Debian package of TOOL (of
 # COMMAND itself where no TOOL is given) from the table of tools.
 need = for entry in $(1); do command=$${entry%%:*}; command -v "$$command" >/dev/null 2>&1 && continue; \
-  package=$$(awk -v tool="$${entry\#*:}" '$$1 == tool { print $$2 }' cmake/tools.txt); \
+  package=$$(cmake/tool_package "$${entry\#*:}"); \
   echo "$$command is missing: install the Debian package $${package:-that provides it}" >&2; exit 1; done
 
 # The commands of each build and of each stage of tests, whose packages

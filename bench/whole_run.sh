@@ -29,7 +29,7 @@ budget=1.2
 missing=""
 need() {
   command -v "$1" >/dev/null 2>&1 ||
-    missing="$missing $1 (package $(awk -v tool="$1" '$1 == tool { print $2 }' cmake/tools.txt)),"
+    missing="$missing $1 (package $(cmake/tool_package "$1")),"
 }
 for tool in cmake objdump valgrind hyperfine strace script /usr/bin/time; do need "$tool"; done
 if [ -n "$missing" ]; then

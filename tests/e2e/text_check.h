@@ -48,9 +48,8 @@ inline TextCheck StandardOutputHolds(Encoding encoding = Encoding::Windows1251) 
 }
 
 // The last `count` lines of `bytes` as text, one per line, each indented
-// and numbered:
-// for a note on a run that has not ended. The bytes are read as UTF-8
-// where they are valid UTF-8, else as Windows-1251.
+// and numbered, for a note on a run that has not ended. The bytes are read
+// as UTF-8 where they are valid UTF-8, else as Windows-1251.
 std::string LastLines(std::string_view bytes, int count);
 
 }  // namespace e2e

@@ -79,14 +79,24 @@ export async function shown(page) {
   }
 }
 
+// What `wait()` gives; where it fails, an error that says what it waited
+// for and what the page showed then.
+export async function explained(page, what, wait) {
+  try {
+    return await wait();
+  } catch (error) {
+    throw new Error(`${error.message}, waiting for ${what}; the page showed:\n${await shown(page)}`, { cause: error });
+  }
+}
+
 // Waits until `predicate(...args)` holds in the page, and gives its value.
 // A page of puppeteer's own waits inside itself, also across a navigation;
 // a page of the driver is asked again every 50 ms. A wait that times out
 // says what it waited for and what the page showed then.
-export async function waitFor(page, what, predicate, ...args) {
-  try {
+export function waitFor(page, what, predicate, ...args) {
+  return explained(page, what, async () => {
     if (typeof page.waitForFunction === 'function') {
-      return await (await page.waitForFunction(predicate, { timeout: TIMEOUT }, ...args)).jsonValue();
+      return (await page.waitForFunction(predicate, { timeout: TIMEOUT }, ...args)).jsonValue();
     }
     const deadline = Date.now() + TIMEOUT;
     for (;;) {
@@ -95,9 +105,7 @@ export async function waitFor(page, what, predicate, ...args) {
       if (Date.now() > deadline) throw new Error(`Waiting failed: ${TIMEOUT}ms exceeded`);
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
-  } catch (error) {
-    throw new Error(`${error.message}, waiting for ${what}; the page showed:\n${await shown(page)}`, { cause: error });
-  }
+  });
 }
 
 // A page of puppeteer's, in the driver's terms.

@@ -20,7 +20,7 @@ import { AxePuppeteer } from '@axe-core/puppeteer';
 import lighthouse from 'lighthouse';
 import puppeteer, { KnownDevices, PredefinedNetworkConditions } from 'puppeteer-core';
 import { createSiteServer } from '../../web/serve.mjs';
-import { chromiumOptions, shown, TIMEOUT, waitFor } from './browsers.mjs';
+import { chromiumOptions, explained, TIMEOUT, waitFor } from './browsers.mjs';
 import { answers, dialogue } from './transcript.mjs';
 
 const build = path.resolve(process.env.VEKTOR_WEB_BUILD ?? 'build-web');
@@ -102,12 +102,8 @@ async function screenLines(page) {
   return text.replace(/\s+$/, '').split('\n');
 }
 
-async function waitForSelector(page, selector, options = {}) {
-  try {
-    return await page.waitForSelector(selector, options);
-  } catch (error) {
-    throw new Error(`${error.message}, waiting for ${selector}; the page showed:\n${await shown(page)}`, { cause: error });
-  }
+function waitForSelector(page, selector, options = {}) {
+  return explained(page, selector, () => page.waitForSelector(selector, options));
 }
 
 // Waits until the transcript ends with `text` (blanks at the end aside).
