@@ -1,25 +1,31 @@
-// POSIX backend of the OS seam.
-#include <link.h>
-#include <sys/auxv.h>
+// POSIX backend of the OS seam: the standard handles, their reads and
+// writes, the terminal's character set, and the fault signals. What POSIX
+// leaves to each system is in the system's own file (posix_backend.h).
 #include <sys/stat.h>
-#include <ucontext.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 
-#include "platform/aarch64_faults.h"
 #include "platform/platform.h"
+#include "platform/posix_backend.h"
 #include "platform/windows1251_utf8.h"
 
 namespace platform {
+
+namespace posix {
+
+constinit SystemCalls system_calls = {::read, ::write, ::fstat, ::isatty, ::getenv};
+
+}  // namespace posix
+
 namespace {
+
+using posix::system_calls;
 
 // The error of the last failed call: the program calls this seam from its
 // main thread alone.
@@ -45,12 +51,10 @@ void MarkConsoleProgram() {}
 
 namespace {
 
-// The C library's functions that a run calls are bound when first called,
-// each at a cost: a zero-filled signal mask is the empty set, as
-// sigemptyset would make it.
-void Ignore(int signal) {
+void SetAction(int signal, void (*handler)(int)) {
   struct sigaction action {};
-  action.sa_handler = SIG_IGN;
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
   sigaction(signal, &action, nullptr);
 }
 
@@ -72,8 +76,8 @@ constinit std::array<FileType, 3> taken_types{};
 // Each signal is ignored only where the handle's writes can meet it, so
 // that a run on a terminal ignores neither.
 void PrepareForWrites(FileType type) {
-  if (type == FileType::Pipe) Ignore(SIGPIPE);
-  if (type == FileType::Disk) Ignore(SIGXFSZ);
+  if (type == FileType::Pipe) SetAction(SIGPIPE, SIG_IGN);
+  if (type == FileType::Disk) SetAction(SIGXFSZ, SIG_IGN);
 }
 
 // The code page of the program's output, set by SetConsoleOutputCP.
@@ -100,7 +104,7 @@ bool NamesUtf8(const char* charset) {
 bool LocaleIsUtf8() {
   constexpr const char* kVariables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
   for (const char* variable : kVariables) {
-    const char* name = getenv(variable);
+    const char* name = system_calls.getenv(variable);
     if (name == nullptr || name[0] == '\0') continue;
     for (const char* p = name; *p != '\0' && *p != '@'; ++p) {
       if (*p == '.') return NamesUtf8(p + 1);
@@ -116,7 +120,8 @@ bool LocaleIsUtf8() {
 // bytes unchanged. Only a character device can be a terminal: for a file
 // or pipe, the environment is not read and the terminal is not asked.
 void DecideOutputConversion(FileType type) {
-  convert_output = output_code_page == 1251 && type == FileType::Char && LocaleIsUtf8() && isatty(STDOUT_FILENO) == 1;
+  convert_output =
+      output_code_page == 1251 && type == FileType::Char && LocaleIsUtf8() && system_calls.isatty(STDOUT_FILENO) == 1;
 }
 
 }  // namespace
@@ -126,7 +131,7 @@ Handle GetStdHandle(StdStream stream) {
   if (stream == StdStream::Output) fd = STDOUT_FILENO;
   if (stream == StdStream::Error) fd = STDERR_FILENO;
   struct stat st {};
-  if (fstat(fd, &st) != 0) return InvalidHandle;
+  if (system_calls.fstat(fd, &st) != 0) return InvalidHandle;
   const FileType type = TypeOf(st.st_mode);
   taken_types[static_cast<std::size_t>(fd)] = type;
   if (stream != StdStream::Input) PrepareForWrites(type);
@@ -140,7 +145,7 @@ FileType GetFileType(Handle handle) {
     if (taken != FileType::Unknown) return taken;
   }
   struct stat st {};
-  if (fstat(static_cast<int>(handle), &st) != 0) return FileType::Unknown;
+  if (system_calls.fstat(static_cast<int>(handle), &st) != 0) return FileType::Unknown;
   return TypeOf(st.st_mode);
 }
 
@@ -148,7 +153,7 @@ bool ReadFile(Handle handle, void* buffer, std::uint32_t capacity, std::uint32_t
   *count = 0;
   ssize_t n;
   do {
-    n = read(static_cast<int>(handle), buffer, capacity);
+    n = system_calls.read(static_cast<int>(handle), buffer, capacity);
   } while (n < 0 && errno == EINTR);
   if (n < 0) return Fail();
   *count = static_cast<std::uint32_t>(n);
@@ -161,7 +166,7 @@ namespace {
 bool WriteAll(int fd, const char* p, std::uint32_t count) {
   // Invariant: the bytes before p have been handed over; `count` remain.
   while (count > 0) {
-    const ssize_t n = write(fd, p, count);
+    const ssize_t n = system_calls.write(fd, p, count);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Fail();
     if (n == 0) return Fail(EIO);  // a write that takes nothing would loop forever
@@ -211,65 +216,6 @@ void AnsiToOem(char*, std::uint32_t) {}
 
 namespace {
 
-// Copies the part of `path` after its last '/' into `name`, cut to fit.
-// The path is walked here rather than by strrchr and strlen: each function
-// of the C library that the program names is bound as it starts, and only
-// a report needs these.
-void CopyFileName(const char* path, char (&name)[sizeof ModuleInfo::name]) {
-  const char* file = path;
-  for (const char* p = path; *p != '\0'; ++p) {
-    if (*p == '/') file = p + 1;
-  }
-  std::size_t length = 0;
-  // Invariant: name holds the first `length` bytes of the file's name.
-  for (; file[length] != '\0' && length < sizeof name - 1; ++length) name[length] = file[length];
-  name[length] = '\0';
-}
-
-struct ModuleSearch {
-  std::uintptr_t address;
-  ModuleInfo* module;
-  bool found;
-};
-
-int FindLoadedObject(dl_phdr_info* info, std::size_t, void* data) {
-  auto* search = static_cast<ModuleSearch*>(data);
-  bool holds = false;
-  std::uintptr_t lowest = UINTPTR_MAX;
-  for (int i = 0; i < info->dlpi_phnum; ++i) {
-    const ElfW(Phdr)& segment = info->dlpi_phdr[i];
-    if (segment.p_type != PT_LOAD) continue;
-    const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
-    if (search->address >= start && search->address - start < segment.p_memsz) holds = true;
-    if (start < lowest) lowest = start;
-  }
-  if (!holds) return 0;
-  search->found = true;
-  search->module->base = lowest & ~static_cast<std::uintptr_t>(getauxval(AT_PAGESZ) - 1);
-  // The executable itself has no name in the loader's list. It is the file
-  // that the program was started from, as it was named: AT_EXECFN holds
-  // the path given to execve, and the dynamic loader, when it was started
-  // with the program as its argument, puts the program's path there. The
-  // file itself may since have been deleted or replaced, and
-  // /proc/self/exe would name the loader.
-  const char* name = info->dlpi_name;
-  if (name == nullptr || name[0] == '\0') name = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
-  CopyFileName(name != nullptr ? name : "", search->module->name);
-  return 1;
-}
-
-}  // namespace
-
-bool FindModule(const void* address, ModuleInfo* module) {
-  ModuleSearch search{reinterpret_cast<std::uintptr_t>(address), module, false};
-  module->name[0] = '\0';
-  module->base = 0;
-  dl_iterate_phdr(FindLoadedObject, &search);
-  return search.found;
-}
-
-namespace {
-
 constinit FaultHandler fault_handler = nullptr;
 constexpr int kFaultSignals[] = {SIGFPE, SIGSEGV, SIGBUS, SIGILL, SIGTRAP};
 // The faults are handled on this stack, so that a stack overflow can be.
@@ -284,12 +230,12 @@ constexpr std::uintptr_t kStackGuardReach = std::uintptr_t{64} * 1024;
 // them the top of the stack.
 constinit std::uintptr_t installed_stack = 0;
 
-// Several x87 exceptions at once, or one the kernel could not tell.
+// Several x87 exceptions at once, or one the system could not tell.
 constexpr std::uint32_t kFloatMultipleFaults = 0xC00002B4;
 
 // The processor raises one divide error for a division by zero and for a
-// quotient that does not fit (INT_MIN / -1), and Linux gives FPE_INTDIV for
-// both: both are reported as a division by zero.
+// quotient that does not fit (INT_MIN / -1), and the kernel gives FPE_INTDIV
+// for both: both are reported as a division by zero.
 std::uint32_t FloatingPointCode(int si_code) {
   switch (si_code) {
     case FPE_INTDIV: return fault_code::IntegerDivideByZero;
@@ -304,70 +250,6 @@ std::uint32_t FloatingPointCode(int si_code) {
   }
 }
 
-#if defined(__x86_64__)
-
-// A general-protection fault on one of the instructions that only the
-// kernel may execute.
-bool IsPrivilegedInstruction(std::uintptr_t instruction) {
-  if (instruction == 0) return false;
-  const auto* code = reinterpret_cast<const unsigned char*>(instruction);
-  const unsigned op = code[0];
-  if (op == 0xF4 || op == 0xFA || op == 0xFB) return true;                    // hlt, cli, sti
-  if ((op >= 0xE4 && op <= 0xE7) || (op >= 0xEC && op <= 0xEF)) return true;  // in, out
-  if (op != 0x0F) return false;
-  const unsigned op2 = code[1];
-  return op2 == 0x06 || op2 == 0x08 || op2 == 0x09 || (op2 >= 0x20 && op2 <= 0x23) || op2 == 0x30 || op2 == 0x32;
-}
-
-#elif defined(__aarch64__)
-
-static_assert(aarch64::kSyndromeMagic == ESR_MAGIC, "the kernel's magic number of the syndrome's record");
-
-std::uint32_t InstructionAt(std::uintptr_t address) {
-  std::uint32_t instruction;
-  std::memcpy(&instruction, reinterpret_cast<const void*>(address), sizeof instruction);
-  return instruction;
-}
-
-#endif
-
-// The machine state at the fault, where the architecture is known here.
-struct Registers {
-  std::uintptr_t instruction = 0;
-  std::uintptr_t stack = 0;
-  bool write = false;       // the faulting access was a write
-  bool privileged = false;  // the instruction is one that only the kernel may execute
-};
-
-Registers ReadRegisters(int signal, const siginfo_t* info, const void* context) {
-  Registers r;
-  const auto* uc = static_cast<const ucontext_t*>(context);
-#if defined(__x86_64__)
-  r.instruction = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
-  r.stack = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
-  r.write = (uc->uc_mcontext.gregs[REG_ERR] & 2) != 0;  // page-fault error code: W bit
-  r.privileged = signal == SIGSEGV && info->si_code == SI_KERNEL && IsPrivilegedInstruction(r.instruction);
-#elif defined(__aarch64__)
-  r.instruction = uc->uc_mcontext.pc;
-  r.stack = uc->uc_mcontext.sp;
-  // Read or Write from the syndrome; without one, from the faulting
-  // instruction, unless the fault was on fetching it: a fetch is a read.
-  const bool fetched = reinterpret_cast<std::uintptr_t>(info->si_addr) != r.instruction;
-  if (signal == SIGSEGV || signal == SIGBUS) {
-    std::uint64_t syndrome = 0;
-    const bool found = aarch64::FindSyndrome(uc->uc_mcontext.__reserved, sizeof uc->uc_mcontext.__reserved, &syndrome);
-    r.write =
-        found ? aarch64::SyndromeIsWrite(syndrome) : fetched && aarch64::WritesMemory(InstructionAt(r.instruction));
-  }
-  r.privileged = signal == SIGILL && aarch64::IsPrivileged(InstructionAt(r.instruction));
-#else
-  (void)signal;
-  (void)info;
-  (void)uc;
-#endif
-  return r;
-}
-
 // The stack ran into its guard: the fault lies below the frames of the run
 // and no further below the stack pointer than the guard's reach. A new
 // frame's first store lies at or above the stack pointer, which the frame
@@ -377,32 +259,32 @@ bool IsStackOverflow(std::uintptr_t data, std::uintptr_t stack) {
   return stack != 0 && data < installed_stack && data >= stack - std::min(stack, kStackGuardReach);
 }
 
-FaultRecord Describe(int signal, const siginfo_t* info, const void* context) {
-  const Registers registers = ReadRegisters(signal, info, context);
+FaultRecord Describe(int signal, const siginfo_t& info, const void* context) {
+  const posix::FaultFrame frame = posix::ReadFaultFrame(signal, info, context);
   FaultRecord record;
-  record.address = info->si_addr;
+  record.address = info.si_addr;
   switch (signal) {
-    case SIGFPE: record.code = FloatingPointCode(info->si_code); break;
+    case SIGFPE: record.code = FloatingPointCode(info.si_code); break;
     case SIGILL:
-      record.code = info->si_code == ILL_PRVOPC || info->si_code == ILL_PRVREG || registers.privileged
+      record.code = info.si_code == ILL_PRVOPC || info.si_code == ILL_PRVREG || frame.privileged
                         ? fault_code::PrivilegedInstruction
                         : fault_code::IllegalInstruction;
       break;
     case SIGTRAP:
       record.code = fault_code::Breakpoint;
-      record.address = reinterpret_cast<const void*>(registers.instruction);
+      record.address = reinterpret_cast<const void*>(frame.instruction);
       break;
     default: {  // SIGSEGV, SIGBUS
-      record.address = reinterpret_cast<const void*>(registers.instruction);
-      const auto data = reinterpret_cast<std::uintptr_t>(info->si_addr);
-      if (registers.privileged) {
+      record.address = reinterpret_cast<const void*>(frame.instruction);
+      const auto data = reinterpret_cast<std::uintptr_t>(info.si_addr);
+      if (frame.privileged) {
         record.code = fault_code::PrivilegedInstruction;
-      } else if (signal == SIGSEGV && IsStackOverflow(data, registers.stack)) {
+      } else if (signal == SIGSEGV && IsStackOverflow(data, frame.stack)) {
         record.code = fault_code::StackOverflow;
       } else {
         record.code = fault_code::AccessViolation;
         record.parameter_count = 2;
-        record.parameters[0] = registers.write ? 1 : 0;
+        record.parameters[0] = frame.write ? 1 : 0;
         record.parameters[1] = data;
       }
     }
@@ -410,45 +292,23 @@ FaultRecord Describe(int signal, const siginfo_t* info, const void* context) {
   return record;
 }
 
-void SetDefaultAction(int signal) {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigaction(signal, &action, nullptr);
-}
-
-// Whether the processor raised the signal at an instruction of this
-// process. A signal that was sent (kill, sigqueue, tgkill, a timer) has a
-// code of 0 or below; the kernel gives the faults it raises codes above 0,
-// SI_KERNEL for a general-protection fault or an int3 on x86. A memory
-// error found apart from any access of the process, BUS_MCEERR_AO, is the
-// one such code that no instruction raised.
-bool RaisedByProcessor(int signal, int si_code) {
-  if (si_code <= 0) return false;
-  return signal != SIGBUS || si_code != BUS_MCEERR_AO;
-}
-
 void OnFault(int signal, siginfo_t* info, void* context) {
-  if (fault_handler != nullptr && RaisedByProcessor(signal, info->si_code)) {
-    fault_handler(Describe(signal, info, context));
+  if (fault_handler != nullptr && posix::RaisedByProcessor(signal, info->si_code)) {
+    fault_handler(Describe(signal, *info, context));
   }
   // Not handled, or sent rather than raised: the default action ends the
   // process when the handler returns and the signal, blocked until then, is
   // delivered again.
-  SetDefaultAction(signal);
+  SetAction(signal, SIG_DFL);
   raise(signal);
 }
 
 // A fault signal that is blocked when the processor raises it kills the
 // process at once, and a parent's blocked signals are inherited: the
-// handled ones are unblocked. Mostly nothing is blocked, and the one call
-// that finds so is the whole cost; the empty set is the zero-filled one.
+// handled ones are unblocked.
 void UnblockFaultSignals() {
-  sigset_t blocked{};
-  sigprocmask(SIG_BLOCK, nullptr, &blocked);
-  static_assert(sizeof blocked % sizeof(std::uint64_t) == 0);
-  const auto words = std::bit_cast<std::array<std::uint64_t, sizeof blocked / sizeof(std::uint64_t)>>(blocked);
-  if (std::all_of(words.begin(), words.end(), [](std::uint64_t word) { return word == 0; })) return;
-  sigset_t handled{};
+  sigset_t handled;
+  sigemptyset(&handled);
   for (const int signal : kFaultSignals) sigaddset(&handled, signal);
   sigprocmask(SIG_UNBLOCK, &handled, nullptr);
 }
@@ -465,6 +325,7 @@ void InstallFaultHandler(FaultHandler handler) {
   struct sigaction action {};
   action.sa_sigaction = OnFault;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
   for (const int signal : kFaultSignals) sigaction(signal, &action, nullptr);
   UnblockFaultSignals();
 }
@@ -477,8 +338,9 @@ void RemoveFaultHandler() { fault_handler = nullptr; }
 // fault, which is never blocked either.
 void DeliverFault(const FaultRecord& record) {
   if (fault_handler != nullptr) fault_handler(record);
-  SetDefaultAction(SIGFPE);
-  sigset_t fpe{};  // the empty set, as in UnblockFaultSignals
+  SetAction(SIGFPE, SIG_DFL);
+  sigset_t fpe;
+  sigemptyset(&fpe);
   sigaddset(&fpe, SIGFPE);
   sigprocmask(SIG_UNBLOCK, &fpe, nullptr);
   raise(SIGFPE);
