@@ -1,10 +1,10 @@
 // Messages made from a format and arguments, into a fixed buffer.
 #pragma once
 
-#include <algorithm>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 
@@ -15,13 +15,9 @@ namespace failures {
 struct FormatArg {
   FormatArg(std::string_view text) : text(text) {}
   // A text in an array of its own, such as a module's name: up to its first
-  // zero byte, or the whole array. It is measured by std::find rather than
-  // strlen, which the compiler would call in the C library: each function
-  // of it that the program names is bound as the program starts, and only a
-  // report needs this one.
+  // zero byte, or the whole array.
   template <std::size_t Size>
-  FormatArg(const char (&text)[Size])
-      : text(text, static_cast<std::size_t>(std::find(text, text + Size, '\0') - text)) {}
+  FormatArg(const char (&text)[Size]) : text(text, LengthIn(text, Size)) {}
   // Any integer type, so that an address converts wherever std::uintptr_t
   // is a type of its own, as on 32-bit targets.
   template <std::signed_integral Integer>
@@ -32,6 +28,12 @@ struct FormatArg {
   std::string_view text;
   std::int64_t signed_value = 0;
   std::uint64_t unsigned_value = 0;
+
+ private:
+  static std::size_t LengthIn(const char* text, std::size_t size) {
+    const void* zero = std::memchr(text, '\0', size);
+    return zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - text) : size;
+  }
 };
 
 // Fills `format` with `args` in order into `out`, cut at `capacity` bytes;

@@ -1,6 +1,6 @@
 #include "failures/report.h"
 
-#include <algorithm>
+#include <string_view>
 
 #include "console/console_text.h"
 #include "console/output.h"
@@ -14,10 +14,9 @@ std::size_t FormatFailureReport(const Exception& failure, const void* address, c
   const auto where = reinterpret_cast<std::uintptr_t>(address);
   const std::uintptr_t offset = platform::FindModule(address, &module) ? where - module.base : where;
   std::string_view message = failure.Message();
-  // The message ends at its first zero byte (sought by std::find, for the
-  // reason given in failures/format.h).
-  const auto zero = std::find(message.begin(), message.end(), '\0');
-  message.remove_suffix(static_cast<std::size_t>(message.end() - zero));
+  // The message ends at its first zero byte.
+  const std::size_t zero = message.find('\0');
+  if (zero != std::string_view::npos) message.remove_suffix(message.size() - zero);
   const std::string_view closing = !message.empty() && message.back() != '.' ? "." : "";
   return FormatText(buffer, capacity, "Exception %s in module %s at %p.\r\n%s%s\r\n",
                     {failure.ClassName(), module.name, offset, message, closing});
