@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/aarch64_faults.h"
+#include "platform/arm_faults.h"
 #include "platform/platform.h"
 #include "platform/posix_backend.h"
 
@@ -102,9 +103,23 @@ std::uint32_t InstructionAt(std::uintptr_t address) {
 
 #elif defined(__arm__)
 
-// The fault status that the kernel leaves in the frame's error code: its
-// bit 11, WnR, is set for a write.
+// The fault status that the kernel leaves in the frame's error code for a
+// memory fault: its bit 11, WnR, is set for a write. It is never 0 for
+// one, and an emulator that leaves no status leaves 0.
 constexpr unsigned long kFaultStatusWrite = 1UL << 11;
+// The state bit T of the program status: the T32 instruction set.
+constexpr unsigned long kThumbState = 1UL << 5;
+
+bool InstructionWritesMemory(std::uintptr_t address, bool thumb) {
+  if (thumb) {
+    std::uint16_t first;
+    std::memcpy(&first, reinterpret_cast<const void*>(address), sizeof first);
+    return arm::WritesMemoryT32(first);
+  }
+  std::uint32_t instruction;
+  std::memcpy(&instruction, reinterpret_cast<const void*>(address), sizeof instruction);
+  return arm::WritesMemoryA32(instruction);
+}
 
 #endif
 
@@ -139,8 +154,14 @@ FaultFrame ReadFaultFrame(int signal, const siginfo_t& info, const void* context
 #elif defined(__arm__)
   frame.instruction = machine.arm_pc;
   frame.stack = machine.arm_sp;
-  frame.write = (signal == SIGSEGV || signal == SIGBUS) && (machine.error_code & kFaultStatusWrite) != 0;
-  (void)info;
+  // Read or Write from the fault status; without one, from the faulting
+  // instruction, unless the fault was on fetching it: a fetch is a read.
+  if (signal == SIGSEGV || signal == SIGBUS) {
+    const bool fetched = reinterpret_cast<std::uintptr_t>(info.si_addr) != frame.instruction;
+    frame.write = machine.error_code != 0
+                      ? (machine.error_code & kFaultStatusWrite) != 0
+                      : fetched && InstructionWritesMemory(frame.instruction, (machine.arm_cpsr & kThumbState) != 0);
+  }
 #else
   (void)signal;  // a processor whose frame is not read here: its state is not known
   (void)info;

@@ -1,0 +1,23 @@
+# Cross-builds the 32-bit ARM (armhf) Linux program with Debian's cross
+# compiler, in a build folder of its own:
+#   cmake -S . -B FOLDER --toolchain cmake/arm-linux-gnueabihf.cmake
+# Its long double is the double format, so the extended real is the
+# software model there. Its programs run on x86-64 under qemu-user:
+# qemu-arm -L /usr/arm-linux-gnueabihf PROGRAM.
+include(${CMAKE_CURRENT_LIST_DIR}/tools.cmake)
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR armv7l)
+
+set(ARMHF_TRIPLET arm-linux-gnueabihf)
+find_program(VEKTOR_CROSS_COMPILER ${ARMHF_TRIPLET}-g++)
+if(NOT VEKTOR_CROSS_COMPILER)
+  vektor_package(${ARMHF_TRIPLET}-g++ package)
+  message(FATAL_ERROR "${ARMHF_TRIPLET}-g++ is not installed: install the Debian package ${package}")
+endif()
+set(CMAKE_CXX_COMPILER ${VEKTOR_CROSS_COMPILER})
+
+set(CMAKE_FIND_ROOT_PATH /usr/${ARMHF_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
