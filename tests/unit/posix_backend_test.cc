@@ -232,3 +232,22 @@ TEST_F(PosixBackendTest, OnlyATerminalIsConverted) {
 }
 
 }  // namespace
+
+namespace {
+
+// The module of an address, as the report names it: the file name of the
+// program that holds it, without its directory, and the start of its
+// image.
+TEST(LinuxModules, FindModuleNamesTheProgramByItsFileName) {
+  platform::ModuleInfo module;
+  const auto* address = reinterpret_cast<const void*>(&OutputOfLetterA);
+  ASSERT_TRUE(platform::FindModule(address, &module));
+  EXPECT_STREQ(module.name, "vektor_backend_tests");
+  EXPECT_LE(module.base, reinterpret_cast<std::uintptr_t>(address));
+  EXPECT_EQ(module.base % 4096, 0u) << "the image starts on a page";
+
+  EXPECT_FALSE(platform::FindModule(reinterpret_cast<const void*>(16), &module)) << "an address in no module";
+  EXPECT_STREQ(module.name, "");
+}
+
+}  // namespace
