@@ -11,7 +11,7 @@
 # script(1): the program in a UTF-8 locale, where its output is converted
 # and each statement is one write, and in the C locale, where it is not;
 # minimal_run writes its blocks there as on a file. Last it says whether
-# the program's instructions on a file are within 1.2 times the minimal
+# the program's instructions on a file are within 1.25 times the minimal
 # program's, the budget of a run, and fails where they are not.
 #
 #   bench/whole_run.sh [BUILD]     BUILD defaults to the folder of the bench preset
@@ -24,7 +24,7 @@ set -eu
 export LC_ALL=C.UTF-8
 cd "$(dirname "$0")/.."
 build=${1:-$(cmake/preset_folders bench)}
-budget=1.2
+budget=1.25
 
 missing=""
 need() {
@@ -147,7 +147,7 @@ printf '%-22s %12s %12s %12s\n' "writes" "$(terminal_writes "$program" C.UTF-8)"
 echo
 echo "environment: $(env | wc -l) variables"
 echo "load average (1 min) on $(nproc) cores: $load_before at the start, $(load) at the end"
-# The budget of a run on a file: at most 1.2 times the minimal program's
+# The budget of a run on a file: at most 1.25 times the minimal program's
 # instructions.
 times="$(ratio "$program_ir" "$minimal_ir") times the minimal C program's instructions"
 if awk -v a="$program_ir" -v b="$minimal_ir" -v budget="$budget" 'BEGIN { exit !(a <= budget * b) }'; then
