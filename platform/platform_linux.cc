@@ -110,15 +110,22 @@ constexpr unsigned long kFaultStatusWrite = 1UL << 11;
 // The state bit T of the program status: the T32 instruction set.
 constexpr unsigned long kThumbState = 1UL << 5;
 
+template <typename Unit>
+Unit CodeAt(std::uintptr_t address) {
+  Unit unit;
+  std::memcpy(&unit, reinterpret_cast<const void*>(address), sizeof unit);
+  return unit;
+}
+
 bool InstructionWritesMemory(std::uintptr_t address, bool thumb) {
-  if (thumb) {
-    std::uint16_t first;
-    std::memcpy(&first, reinterpret_cast<const void*>(address), sizeof first);
-    return arm::WritesMemoryT32(first);
-  }
-  std::uint32_t instruction;
-  std::memcpy(&instruction, reinterpret_cast<const void*>(address), sizeof instruction);
-  return arm::WritesMemoryA32(instruction);
+  if (thumb) return arm::WritesMemoryT32(CodeAt<std::uint16_t>(address));
+  return arm::WritesMemoryA32(CodeAt<std::uint32_t>(address));
+}
+
+bool InstructionIsPrivileged(std::uintptr_t address, bool thumb) {
+  if (!thumb) return arm::IsPrivilegedA32(CodeAt<std::uint32_t>(address));
+  const auto first = CodeAt<std::uint16_t>(address);
+  return arm::IsWideT32(first) && arm::IsPrivilegedT32(first, CodeAt<std::uint16_t>(address + 2));
 }
 
 #endif
@@ -154,14 +161,15 @@ FaultFrame ReadFaultFrame(int signal, const siginfo_t& info, const void* context
 #elif defined(__arm__)
   frame.instruction = machine.arm_pc;
   frame.stack = machine.arm_sp;
+  const bool thumb = (machine.arm_cpsr & kThumbState) != 0;
   // Read or Write from the fault status; without one, from the faulting
   // instruction, unless the fault was on fetching it: a fetch is a read.
   if (signal == SIGSEGV || signal == SIGBUS) {
     const bool fetched = reinterpret_cast<std::uintptr_t>(info.si_addr) != frame.instruction;
-    frame.write = machine.error_code != 0
-                      ? (machine.error_code & kFaultStatusWrite) != 0
-                      : fetched && InstructionWritesMemory(frame.instruction, (machine.arm_cpsr & kThumbState) != 0);
+    frame.write = machine.error_code != 0 ? (machine.error_code & kFaultStatusWrite) != 0
+                                          : fetched && InstructionWritesMemory(frame.instruction, thumb);
   }
+  frame.privileged = signal == SIGILL && InstructionIsPrivileged(frame.instruction, thumb);
 #else
   (void)signal;  // a processor whose frame is not read here: its state is not known
   (void)info;

@@ -1,6 +1,6 @@
-// What the fault handler reads of a 32-bit ARM fault whose frame holds no
-// fault status: whether the instruction writes memory. The encodings are
-// the assembler's, for the instruction written beside each.
+// What the fault handler reads of a 32-bit ARM fault from the faulting
+// instruction: whether it writes memory, and whether it is privileged. The
+// encodings are the assembler's, for the instruction written beside each.
 #include "platform/arm_faults.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +129,52 @@ TEST(ArmFaults, WritesMemoryT32) {
   };
   for (const Encoding& c : cases) {
     EXPECT_EQ(WritesMemoryT32(static_cast<std::uint16_t>(c.word)), c.expected) << c.instruction;
+  }
+}
+
+// In A32 and in T32, whose 32-bit form is given as its first halfword
+// followed by its second.
+TEST(ArmFaults, IsPrivileged) {
+  struct Case {
+    std::uint32_t a32;
+    std::uint32_t t32;
+    const char* instruction;
+    bool expected;
+  };
+  const Case cases[] = {
+      // The kernel's registers of coprocessor 15.
+      {0xee110f10, 0xee110f10, "mrc p15, 0, r0, c1, c0, 0 (SCTLR)", true},
+      {0xee010f10, 0xee010f10, "mcr p15, 0, r0, c1, c0, 0", true},
+      {0xee100f10, 0xee100f10, "mrc p15, 0, r0, c0, c0, 0 (MIDR)", true},
+      {0xee020f10, 0xee020f10, "mcr p15, 0, r0, c2, c0, 0 (TTBR0)", true},
+      {0xee080f17, 0xee080f17, "mcr p15, 0, r0, c8, c7, 0 (TLBIALL)", true},
+      {0xec510f02, 0xec510f02, "mrrc p15, 0, r0, r1, c2", true},
+      {0xec410f02, 0xec410f02, "mcrr p15, 0, r0, r1, c2", true},
+      // Calls of the higher levels and the return from an exception.
+      {0xe160006e, 0xf3de8f00, "eret", true},
+      {0xe1400071, 0xf7e08001, "hvc #1", true},
+      {0xe1600070, 0xf7f08000, "smc #0", true},
+      // The registers of coprocessor 15 that are or may be open to a program.
+      {0xee1d0f70, 0xee1d0f70, "mrc p15, 0, r0, c13, c0, 3 (TPIDRURO)", false},
+      {0xee1d0f50, 0xee1d0f50, "mrc p15, 0, r0, c13, c0, 2 (TPIDRURW)", false},
+      {0xee0d0f50, 0xee0d0f50, "mcr p15, 0, r0, c13, c0, 2", false},
+      {0xee070fba, 0xee070fba, "mcr p15, 0, r0, c7, c10, 5 (CP15DMB)", false},
+      {0xee070f95, 0xee070f95, "mcr p15, 0, r0, c7, c5, 4 (CP15ISB)", false},
+      {0xee1e0f10, 0xee1e0f10, "mrc p15, 0, r0, c14, c0, 0 (CNTFRQ)", false},
+      {0xec510f1e, 0xec510f1e, "mrrc p15, 1, r0, r1, c14 (CNTVCT)", false},
+      {0xee190f1d, 0xee190f1d, "mrc p15, 0, r0, c9, c13, 0 (PMCCNTR)", false},
+      // Other coprocessors, and instructions that are no such access.
+      {0xee100e11, 0xee100e11, "mrc p14, 0, r0, c0, c1, 0", false},
+      {0xeef10a10, 0xeef10a10, "vmrs r0, fpscr", false},
+      {0xe7f000f0, 0xf7f0a000, "udf #0 (and udf.w #0)", false},
+      {0xe1a00001, 0xea4f0001, "mov r0, r1 (and mov.w r0, r1)", false},
+      {0xef000000, 0xf000b800, "svc #0 (and b.w .+4)", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsPrivilegedA32(c.a32), c.expected) << "A32 " << c.instruction;
+    const auto first = static_cast<std::uint16_t>(c.t32 >> 16);
+    ASSERT_TRUE(IsWideT32(first)) << "T32 " << c.instruction;
+    EXPECT_EQ(IsPrivilegedT32(first, static_cast<std::uint16_t>(c.t32)), c.expected) << "T32 " << c.instruction;
   }
 }
 
