@@ -8,5 +8,5 @@ add_compile_options(--coverage)
 add_link_options(--coverage)
 add_library(coverage_write_counts STATIC ${PROJECT_SOURCE_DIR}/tests/coverage/write_counts.cc)
 target_link_options(coverage_write_counts INTERFACE -Wl,--wrap=_exit,--wrap=raise)
-# Once the backends are defined, at the end of this folder.
+# Once the backend is defined, at the end of this folder.
 cmake_language(DEFER CALL target_link_libraries platform_backend INTERFACE coverage_write_counts)

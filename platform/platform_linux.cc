@@ -104,8 +104,8 @@ std::uint32_t InstructionAt(std::uintptr_t address) {
 #elif defined(__arm__)
 
 // The fault status that the kernel leaves in the frame's error code for a
-// memory fault: its bit 11, WnR, is set for a write. It is never 0 for
-// one, and an emulator that leaves no status leaves 0.
+// memory fault: its bit 11, WnR, is set for a write. The status of a fault
+// is never 0, so 0 is no status at all, as qemu-user leaves it.
 constexpr unsigned long kFaultStatusWrite = 1UL << 11;
 // The state bit T of the program status: the T32 instruction set.
 constexpr unsigned long kThumbState = 1UL << 5;
