@@ -129,20 +129,17 @@ struct SignificandQuotient {
 };
 
 inline SignificandQuotient QuotientOf(std::uint64_t a, std::uint64_t b) {
-  if (a >= b) {
-    const WideQuotient q = DivideWide(a >> 1, a << 63, b);
-    return {q.quotient, FractionOf(q.remainder, b), 0};
-  }
-  const WideQuotient q = DivideWide(a, 0, b);
-  return {q.quotient, FractionOf(q.remainder, b), 1};
+  const bool below = a < b;
+  const WideQuotient q = below ? DivideWide(a, 0, b) : DivideWide(a >> 1, a << 63, b);
+  return {q.quotient, FractionOf(q.remainder, b), below ? 1 : 0};
 }
 
 // The root of significand × 2^(e − 63), a significand with its top bit set
 // and any e: the root of significand × 2^63 for an even e, of significand
 // × 2^64 for an odd one, which has 64 bits, times 2^(floor(e / 2) − 63).
 inline WideRoot RootOf(std::uint64_t significand, std::int32_t e) {
-  if (e % 2 == 0) return SquareRootWide(significand >> 1, significand << 63);
-  return SquareRootWide(significand, 0);
+  const bool even = e % 2 == 0;
+  return SquareRootWide(even ? significand >> 1 : significand, even ? significand << 63 : 0);
 }
 
 // The sign of a product or a quotient of a and b.
