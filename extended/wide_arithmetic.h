@@ -42,8 +42,10 @@ constexpr std::uint64_t IntegerRoot(std::uint64_t n) {
 constexpr std::array<std::uint32_t, 385> kInverseRoots = [] {
   std::array<std::uint32_t, 385> table{};
   for (std::uint64_t i = 128; i <= 512; ++i) {
-    // 2^30 × sqrt(512 / i) = sqrt(2^69 / i)
-    table[i - 128] = static_cast<std::uint32_t>(IntegerRoot(static_cast<std::uint64_t>((UInt128{1} << 69) / i)));
+    // 2^30 × sqrt(512 / i) = sqrt(2^69 / i), where 2^69 = 2^63 × 64
+    constexpr std::uint64_t kTwoTo63 = std::uint64_t{1} << 63;
+    const std::uint64_t quotient = kTwoTo63 / i * 64 + kTwoTo63 % i * 64 / i;
+    table[i - 128] = static_cast<std::uint32_t>(IntegerRoot(quotient));
   }
   return table;
 }();
