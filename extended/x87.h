@@ -46,15 +46,8 @@ inline Real SquareRoot(Real a) {
   return a;
 }
 
-// |x|, loaded from the bytes of x itself. Once the fields of x have been
-// read, a compiler tends to rebuild x from them in memory, piece by piece,
-// and the 80-bit load of those pieces waits until they are written; the
-// bytes x came in are ready. No encoding faults on this load or on fabs.
-inline Real Magnitude(const Real& x) {
-  Real magnitude;
-  asm("fldt %1\n\tfabs" : "=t"(magnitude) : "m"(x));
-  return magnitude;
-}
+// |x|: the sign bit cleared, which no encoding faults on.
+inline Real Magnitude(Real x) { return std::fabs(x); }
 
 // a < b, for values that are not NaNs.
 inline bool Less(Real a, Real b) { return std::isless(a, b); }
