@@ -110,11 +110,13 @@ constexpr Division Divide(Bits dividend, Bits divisor) {
 
 class Int128;
 
+// Each converts from a built-in integer implicitly, as a built-in one does,
+// and to one or to the other only when asked.
 class UInt128 {
  public:
   constexpr UInt128() = default;
   template <std::integral T>
-  constexpr UInt128(T value) : bits_(detail::Extend(value)) {}  // NOLINT(google-explicit-constructor): as built in
+  constexpr UInt128(T value) : bits_(detail::Extend(value)) {}
   explicit constexpr UInt128(Int128 value);
   explicit constexpr UInt128(Bits bits) : bits_(bits) {}
 
@@ -163,7 +165,7 @@ class Int128 {
  public:
   constexpr Int128() = default;
   template <std::integral T>
-  constexpr Int128(T value) : bits_(detail::Extend(value)) {}  // NOLINT(google-explicit-constructor): as built in
+  constexpr Int128(T value) : bits_(detail::Extend(value)) {}
   explicit constexpr Int128(UInt128 value) : bits_(value.bits()) {}
   explicit constexpr Int128(Bits bits) : bits_(bits) {}
 
