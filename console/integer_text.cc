@@ -8,7 +8,7 @@ IntegerText IntegerToText(Int128 value) {
   IntegerText text;
   // The magnitude as an unsigned number, so that the most negative value
   // has one too.
-  __extension__ typedef unsigned __int128 UInt128;
+  using extended::UInt128;
   UInt128 magnitude = value < 0 ? UInt128{0} - static_cast<UInt128>(value) : static_cast<UInt128>(value);
   char* start = text.digits_ + sizeof text.digits_;
   // Only the widest products pass 2^64; their low 19 digits come first,

@@ -3,7 +3,9 @@
 #include <bit>
 #include <optional>
 
-namespace extended::model::general {
+namespace extended::model {
+inline namespace VEKTOR_MODEL_BUILD {
+namespace general {
 namespace {
 
 using detail::kHalf;
@@ -241,4 +243,6 @@ Integer RoundToInteger(Real x) {
   return {0 - magnitude, Fault::None};
 }
 
-}  // namespace extended::model::general
+}  // namespace general
+}  // namespace VEKTOR_MODEL_BUILD
+}  // namespace extended::model

@@ -14,6 +14,11 @@
 // raise, next to the result it gives with that fault masked, so that a
 // caller decides what to do with it; the model's form of the extended real
 // delivers it as the hardware would.
+//
+// Each build of the model, with its forms of the wide division and of the
+// 128-bit integers, has its names in a namespace of its own,
+// VEKTOR_MODEL_BUILD, which CMake names after those forms: the tests hold
+// the builds of other machines beside the program's.
 #pragma once
 
 #include <bit>
@@ -36,6 +41,7 @@ struct SoftExtended {
 };
 
 namespace model {
+inline namespace VEKTOR_MODEL_BUILD {
 
 using Real = SoftExtended;
 
@@ -93,12 +99,10 @@ namespace detail {
 inline constexpr std::uint16_t kSignBit = 0x8000;
 inline constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
 
-// A field from 1 to 32766 with the integer bit set.
-constexpr bool IsNormal(Real x) {
-  return static_cast<std::uint16_t>((x.sign_exponent & 0x7FFF) - 1) < 0x7FFE && (x.significand >> 63) != 0;
-}
-
 constexpr std::int32_t FieldOf(Real x) { return x.sign_exponent & 0x7FFF; }
+
+// A field from 1 to 32766 with the integer bit set.
+constexpr bool IsNormal(Real x) { return FieldOf(x) >= 1 && FieldOf(x) <= 32766 && (x.significand & kIntegerBit) != 0; }
 
 // Whether (high + low / 2^64) rounds up to high + 1, to nearest with ties
 // to even.
@@ -117,9 +121,7 @@ constexpr std::uint64_t FractionOf(std::uint64_t remainder, std::uint64_t diviso
 
 // The quotient of two significands with their top bits set, to 64 bits:
 // 2^63 × a/b when a >= b, else 2^64 × a/b, one below in the exponent; and
-// the fraction of its last bit that the remainder stands for. Chosen by
-// arithmetic, not by a branch, since which of a and b is the larger is a
-// coin toss.
+// the fraction of its last bit that the remainder stands for.
 struct SignificandQuotient {
   std::uint64_t quotient;
   std::uint64_t fraction;
@@ -127,18 +129,17 @@ struct SignificandQuotient {
 };
 
 inline SignificandQuotient QuotientOf(std::uint64_t a, std::uint64_t b) {
-  const auto above = static_cast<std::uint64_t>(a >= b);
-  const WideQuotient q = DivideWide(a >> above, (a << 63) & (0 - above), b);
-  return {q.quotient, FractionOf(q.remainder, b), 1 - static_cast<std::int32_t>(above)};
+  const bool below = a < b;
+  const WideQuotient q = below ? DivideWide(a, 0, b) : DivideWide(a >> 1, a << 63, b);
+  return {q.quotient, FractionOf(q.remainder, b), below ? 1 : 0};
 }
 
 // The root of significand × 2^(e − 63), a significand with its top bit set
 // and any e: the root of significand × 2^63 for an even e, of significand
 // × 2^64 for an odd one, which has 64 bits, times 2^(floor(e / 2) − 63).
-// Chosen by arithmetic, since the parity of e is a coin toss too.
 inline WideRoot RootOf(std::uint64_t significand, std::int32_t e) {
-  const auto even = static_cast<std::uint64_t>(~e & 1);
-  return SquareRootWide(significand >> even, (significand << 63) & (0 - even));
+  const bool even = e % 2 == 0;
+  return SquareRootWide(even ? significand >> 1 : significand, even ? significand << 63 : 0);
 }
 
 // The sign of a product or a quotient of a and b.
@@ -169,16 +170,15 @@ namespace detail {
 
 inline std::optional<Outcome> MultiplyNormal(Real a, Real b) {
   if (IsNormal(a) && IsNormal(b)) {
-    const UInt128 product = UInt128{a.significand} * b.significand;
-    // A product of 127 or 128 bits, brought to 128 by a shift of `shift`,
-    // 1 or 0, in the halves: a 128-bit shift by a variable is a branch or
-    // a chain of conditional moves.
-    const auto upper = static_cast<std::uint64_t>(product >> 64);
-    const auto lower = static_cast<std::uint64_t>(product);
-    const std::uint64_t shift = ~upper >> 63;
-    const std::uint64_t high = (upper << shift) | ((lower >> 63) & shift);
-    const std::uint64_t low = lower << shift;
-    const std::int32_t field = FieldOf(a) + FieldOf(b) - kExponentBias + 1 - static_cast<std::int32_t>(shift);
+    // A product of 127 or 128 bits, shifted up to 128.
+    UInt128 product = UInt128{a.significand} * b.significand;
+    std::int32_t field = FieldOf(a) + FieldOf(b) - kExponentBias + 1;
+    if ((product >> 127) == 0) {
+      product <<= 1;
+      --field;
+    }
+    const auto high = static_cast<std::uint64_t>(product >> 64);
+    const auto low = static_cast<std::uint64_t>(product);
     // All ones may carry out of the top bit when rounded up, which the
     // general part handles.
     if (field >= 1 && field <= 32766 && high != UINT64_MAX) {
@@ -239,9 +239,11 @@ inline Order Less(Real a, Real b) {
     if (negative != ((b.sign_exponent & detail::kSignBit) != 0)) return {negative, Fault::None};
     // Alike in sign: the fields, then the significands, decide, reversed
     // for negative values.
-    const UInt128 x = (UInt128{a.sign_exponent} << 64) | a.significand;
-    const UInt128 y = (UInt128{b.sign_exponent} << 64) | b.significand;
-    return {negative ? y < x : x < y, Fault::None};
+    const auto below = [](Real x, Real y) {
+      if (x.sign_exponent != y.sign_exponent) return x.sign_exponent < y.sign_exponent;
+      return x.significand < y.significand;
+    };
+    return {negative ? below(b, a) : below(a, b), Fault::None};
   }
   return general::Less(a, b);
 }
@@ -252,7 +254,7 @@ inline Integer RoundToInteger(Real x) {
   if (detail::IsNormal(x) && (x.sign_exponent & detail::kSignBit) == 0 && e >= 0 && e <= 63) {
     const std::int32_t shift = 63 - e;
     const std::uint64_t kept = x.significand >> shift;
-    const std::uint64_t dropped = x.significand << (63 - shift) << 1;
+    const std::uint64_t dropped = shift == 0 ? 0 : x.significand << (64 - shift);
     return {kept + (detail::RoundsUp(kept, dropped) ? 1 : 0), Fault::None};
   }
   return general::RoundToInteger(x);
@@ -268,5 +270,6 @@ constexpr Real FromParts(ExtendedParts parts) {
   return {parts.significand, static_cast<std::uint16_t>((parts.negative ? 0x8000 : 0) | parts.exponent)};
 }
 
+}  // namespace VEKTOR_MODEL_BUILD
 }  // namespace model
 }  // namespace extended

@@ -6,10 +6,8 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include "extended/int128.h"
@@ -18,8 +16,7 @@
 #include "wide_division.h"
 
 namespace extended::model {
-
-__extension__ typedef unsigned __int128 UInt128;
+inline namespace VEKTOR_MODEL_BUILD {
 
 namespace detail {
 
@@ -45,8 +42,10 @@ constexpr std::uint64_t IntegerRoot(std::uint64_t n) {
 constexpr std::array<std::uint32_t, 385> kInverseRoots = [] {
   std::array<std::uint32_t, 385> table{};
   for (std::uint64_t i = 128; i <= 512; ++i) {
-    // 2^30 × sqrt(512 / i) = sqrt(2^69 / i)
-    table[i - 128] = static_cast<std::uint32_t>(IntegerRoot(static_cast<std::uint64_t>((UInt128{1} << 69) / i)));
+    // 2^30 × sqrt(512 / i) = sqrt(2^69 / i), where 2^69 = 2^63 × 64
+    constexpr std::uint64_t kTwoTo63 = std::uint64_t{1} << 63;
+    const std::uint64_t quotient = kTwoTo63 / i * 64 + kTwoTo63 % i * 64 / i;
+    table[i - 128] = static_cast<std::uint32_t>(IntegerRoot(quotient));
   }
   return table;
 }();
@@ -57,25 +56,6 @@ struct WideRoot {
   std::uint64_t root;
   UInt128 remainder;  // at most 2 × root
 };
-
-namespace detail {
-
-// The floor of the root and its remainder, from a root a few units off and
-// its remainder, which may be negative. Out of line, so that the common
-// case keeps its registers.
-[[gnu::noinline, gnu::cold]] inline WideRoot SettledRoot(std::uint64_t root, Int128 remainder) {
-  while (remainder < 0) {
-    --root;
-    remainder += 2 * Int128{root} + 1;
-  }
-  while (remainder > 2 * Int128{root}) {
-    remainder -= 2 * Int128{root} + 1;
-    ++root;
-  }
-  return {root, static_cast<UInt128>(remainder)};
-}
-
-}  // namespace detail
 
 // floor(sqrt(high × 2^64 + low)) and the remainder, for high >= 2^62, so
 // that the root has 64 bits.
@@ -89,18 +69,14 @@ namespace detail {
 // chord of 1 / sqrt(t), t = high / 2^64, over the table's interval that
 // holds t.
 inline WideRoot SquareRootWide(std::uint64_t high, std::uint64_t low) {
-  static_assert(std::numeric_limits<double>::is_iec559, "the estimate is read from the bits of a binary64 double");
+  static_assert(std::numeric_limits<double>::is_iec559, "the estimate needs the 52 bits of a binary64 double");
   const UInt128 n = (UInt128{high} << 64) | low;
-  // sqrt(high / 4), from 2^30 to 2^31, within 2^-20 of the root / 2^33. Held
-  // below 2^31, where high / 4 rounds up to 2^62, it is 2^30 × (1 + f / 2^52)
-  // with an odd exponent field: its bits shifted up by 11 are 2^63 + f ×
-  // 2^11, the estimate, within 2^13 of the root, read without a conversion.
+  // sqrt(high / 4), from 2^30 to 2^31, within 2^-20 of the root / 2^33: ×
+  // 2^33, the estimate, within 2^13 of the root. Held below 2^31, where
+  // high / 4 rounds up to 2^62, so that the estimate has 64 bits.
   const double quarter_root =
       std::min(std::sqrt(static_cast<double>(static_cast<std::int64_t>(high >> 2))), 0x1p31 - 0x1p-22);
-  // Copied, not bit_cast: the C++ library of the web build has no bit_cast.
-  std::uint64_t quarter_root_bits;
-  std::memcpy(&quarter_root_bits, &quarter_root, sizeof quarter_root_bits);
-  const std::uint64_t estimate = quarter_root_bits << 11;
+  const auto estimate = static_cast<std::uint64_t>(quarter_root * 0x1p33);
   // y × 2^61, from the ends of the interval and the place of t in it: the
   // 32 bits of high below its top 9, each 2^-41 of t. Below 2^62, it is a
   // signed factor, as the remainder is.
@@ -117,12 +93,19 @@ inline WideRoot SquareRootWide(std::uint64_t high, std::uint64_t low) {
   // The root is below 2^64, so that a smaller estimate can only be nearer.
   const Int128 corrected = Int128{estimate} + correction;
   std::uint64_t root = corrected > Int128{UINT64_MAX} ? UINT64_MAX : static_cast<std::uint64_t>(corrected);
-  const auto remainder = static_cast<Int128>(n - UInt128{root} * root);
+  auto remainder = static_cast<Int128>(n - UInt128{root} * root);
   // 0 <= remainder <= 2 root when the root is the floor, as it is but for
   // one radicand in a few thousand.
-  if (remainder < 0 || remainder > 2 * Int128{root}) [[unlikely]]
-    return detail::SettledRoot(root, remainder);
+  while (remainder < 0) {
+    --root;
+    remainder += 2 * Int128{root} + 1;
+  }
+  while (remainder > 2 * Int128{root}) {
+    remainder -= 2 * Int128{root} + 1;
+    ++root;
+  }
   return {root, static_cast<UInt128>(remainder)};
 }
 
+}  // namespace VEKTOR_MODEL_BUILD
 }  // namespace extended::model

@@ -30,7 +30,12 @@ using Real = long double;
 // `control` into its control word.
 inline void ResetFloatingPoint(std::uint16_t control) { asm volatile("fninit\n\tfldcw %0" : : "m"(control)); }
 
-inline Real ExtendedFromInteger(Int128 value) { return static_cast<Real>(value); }
+// The halves are exact as extended reals, and so is the upper one scaled by
+// 2^64: their sum is the one rounding.
+inline Real ExtendedFromInteger(Int128 value) {
+  return static_cast<Real>(static_cast<std::int64_t>(value >> 64)) * 0x1p64L +
+         static_cast<Real>(static_cast<std::uint64_t>(value));
+}
 inline Real Multiply(Real a, Real b) { return a * b; }
 inline Real Divide(Real a, Real b) { return a / b; }
 // The x87 instruction itself, rounded under the control word like the rest:
@@ -41,15 +46,8 @@ inline Real SquareRoot(Real a) {
   return a;
 }
 
-// |x|, loaded from the bytes of x itself. Once the fields of x have been
-// read, a compiler tends to rebuild x from them in memory, piece by piece,
-// and the 80-bit load of those pieces waits until they are written; the
-// bytes x came in are ready. No encoding faults on this load or on fabs.
-inline Real Magnitude(const Real& x) {
-  Real magnitude;
-  asm("fldt %1\n\tfabs" : "=t"(magnitude) : "m"(x));
-  return magnitude;
-}
+// |x|: the sign bit cleared, which no encoding faults on.
+inline Real Magnitude(Real x) { return std::fabs(x); }
 
 // a < b, for values that are not NaNs.
 inline bool Less(Real a, Real b) { return std::isless(a, b); }
@@ -66,11 +64,12 @@ inline ExtendedParts PartsOf(Real x) {
   return parts;
 }
 
-// The bytes of the 80-bit value, with the padding of its 16-byte slot.
+// The bytes of the 80-bit value, with the padding of its slot: 16 bytes on
+// a 64-bit machine, 12 on a 32-bit one.
 struct RealBytes {
   std::uint64_t significand;
   std::uint16_t sign_exponent;
-  std::uint16_t padding[3];
+  std::uint16_t padding[(sizeof(Real) - 10) / 2];
 };
 static_assert(sizeof(RealBytes) == sizeof(Real));
 

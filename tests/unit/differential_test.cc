@@ -12,6 +12,7 @@
 #include "extended/model.h"
 #include "extended/x87.h"
 #include "tests/unit/extended_operands.h"
+#include "tests/unit/model_suite.h"
 #include "tests/unit/parts_text.h"
 
 namespace {
@@ -65,7 +66,8 @@ std::string Text(const ExtendedParts& x) { return extended::Describe(x); }
 
 std::string Text(Int128 n) {
   char text[40];
-  std::snprintf(text, sizeof text, "%016llX%016llX", static_cast<unsigned long long>(static_cast<__uint128_t>(n) >> 64),
+  std::snprintf(text, sizeof text, "%016llX%016llX",
+                static_cast<unsigned long long>(static_cast<extended::UInt128>(n) >> 64),
                 static_cast<unsigned long long>(n));
   return text;
 }
@@ -89,7 +91,7 @@ class MaskedX87 : public testing::Test {
   std::uint16_t saved_control_ = 0;
 };
 
-class DifferentialTest : public MaskedX87 {
+class MODEL_SUITE(DifferentialTest) : public MaskedX87 {
  protected:
   const long runs_ = operands::RunsPerOperation(100000);
   operands::Source source_{operands::Seed(20240612)};
@@ -167,7 +169,7 @@ void ExpectSameMagnitude(const ExtendedParts& a, int* differences) {
                 << ", the model " << Text(actual);
 }
 
-TEST_F(DifferentialTest, Multiply) {
+TEST_F(MODEL_SUITE(DifferentialTest), Multiply) {
   int differences = 0;
   for (long i = 0; i < runs_ && differences < 10; ++i) {
     const auto [a, b] = source_.ProductOperands();
@@ -175,7 +177,7 @@ TEST_F(DifferentialTest, Multiply) {
   }
 }
 
-TEST_F(DifferentialTest, Divide) {
+TEST_F(MODEL_SUITE(DifferentialTest), Divide) {
   int differences = 0;
   for (long i = 0; i < runs_ && differences < 10; ++i) {
     const auto [a, b] = source_.QuotientOperands();
@@ -183,17 +185,17 @@ TEST_F(DifferentialTest, Divide) {
   }
 }
 
-TEST_F(DifferentialTest, SquareRoot) {
+TEST_F(MODEL_SUITE(DifferentialTest), SquareRoot) {
   int differences = 0;
   for (long i = 0; i < runs_ && differences < 10; ++i) ExpectSameSquareRoot(source_.Radicand(), &differences);
 }
 
-TEST_F(DifferentialTest, FromInteger) {
+TEST_F(MODEL_SUITE(DifferentialTest), FromInteger) {
   int differences = 0;
   for (long i = 0; i < runs_ && differences < 10; ++i) ExpectSameFromInteger(source_.Integer(), &differences);
 }
 
-TEST_F(DifferentialTest, Less) {
+TEST_F(MODEL_SUITE(DifferentialTest), Less) {
   int differences = 0;
   for (long i = 0; i < runs_ && differences < 10; ++i) {
     const auto [a, b] = source_.ComparedOperands();
@@ -201,7 +203,7 @@ TEST_F(DifferentialTest, Less) {
   }
 }
 
-TEST_F(DifferentialTest, RoundToInteger) {
+TEST_F(MODEL_SUITE(DifferentialTest), RoundToInteger) {
   int differences = 0;
   for (long i = 0; i < runs_ && differences < 10; ++i) ExpectSameRoundToInteger(source_.Rounded(), &differences);
 }
@@ -209,9 +211,9 @@ TEST_F(DifferentialTest, RoundToInteger) {
 // Every operation on every member, or every pair, of the edge operands, as
 // TestFloat does: no operand class or pair of classes is left to chance.
 // At most ten differences are shown for each operation.
-using EdgeOperands = MaskedX87;
+using MODEL_SUITE(EdgeOperands) = MaskedX87;
 
-TEST_F(EdgeOperands, ModelGivesWhatTheX87Gives) {
+TEST_F(MODEL_SUITE(EdgeOperands), ModelGivesWhatTheX87Gives) {
   const std::vector<ExtendedParts> edges = operands::Edges();
   int products = 0;
   int quotients = 0;

@@ -142,7 +142,7 @@ inline std::vector<ExtendedParts> Edges() {
 // and 2^64, and the ties and the values next to them where a conversion
 // first rounds, each with either sign.
 inline std::vector<Int128> EdgeIntegers() {
-  __extension__ typedef unsigned __int128 UInt128;
+  using extended::UInt128;
   const Int128 two_to_63 = Int128{1} << 63;
   const Int128 two_to_64 = Int128{1} << 64;
   const Int128 two_to_65 = Int128{1} << 65;
@@ -306,7 +306,7 @@ class Source {
 
   // Integers of every length up to 128 bits, and ties at the 64th bit.
   Int128 Integer() {
-    __extension__ typedef unsigned __int128 UInt128;
+    using extended::UInt128;
     const int length = static_cast<int>(Below(129));
     UInt128 magnitude = (UInt128{Word()} << 64) | Word();
     magnitude = length == 0 ? 0 : magnitude >> (128 - length);
@@ -363,7 +363,7 @@ class Source {
       second = Odd(1 + static_cast<int>(Below(static_cast<std::uint64_t>(64 - lu))));
       first = u * second;
     } else {
-      __extension__ typedef unsigned __int128 UInt128;
+      using extended::UInt128;
       UInt128 n;
       do {
         const int lu = 1 + static_cast<int>(Below(64));
@@ -403,7 +403,7 @@ class Source {
   // top bit; the result's field anywhere, or at either end of the normal
   // range, where the carry takes it out of the range or into it.
   std::pair<ExtendedParts, ExtendedParts> Carry() {
-    __extension__ typedef unsigned __int128 UInt128;
+    using extended::UInt128;
     auto pair = Landing(false, Pick({0, 32766, static_cast<std::int32_t>(Below(32766))}), 1);
     const std::uint64_t a = Word() | kIntegerBit;
     // The largest b with a × b below 2^127, or one more where that fits.

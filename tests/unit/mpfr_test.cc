@@ -180,7 +180,7 @@ TEST_F(MpfrTest, FromInteger) {
   int differences = 0;
   for (long i = 0; i < runs_ && differences < 10; ++i) {
     const Int128 n = source_.Integer();
-    __extension__ typedef unsigned __int128 UInt128;
+    using extended::UInt128;
     const UInt128 magnitude = n < 0 ? UInt128{0} - static_cast<UInt128>(n) : static_cast<UInt128>(n);
     mpfr_t exact;  // 128 bits hold the integer exactly
     mpfr_init2(exact, 128);

@@ -14,9 +14,9 @@ namespace {
 using extended::Extended;
 using extended::ExtendedParts;
 using extended::Int128;
+using extended::UInt128;
 using test_values::Integer;
 using test_values::Quotient;
-__extension__ typedef unsigned __int128 UInt128;
 
 Extended Bits(std::uint16_t exponent, std::uint64_t significand) {
   return test_values::Bits(false, exponent, significand);

@@ -4,17 +4,21 @@
 
 #include <random>
 
+#include "tests/unit/model_suite.h"
+
 namespace {
 
-using extended::model::UInt128;
+using extended::UInt128;
 
 UInt128 Wide(std::uint64_t high, std::uint64_t low) { return (UInt128{high} << 64) | low; }
 
 void ExpectQuotient(std::uint64_t high, std::uint64_t low, std::uint64_t divisor) {
   const extended::model::WideQuotient q = extended::model::DivideWide(high, low, divisor);
-  const UInt128 n = Wide(high, low);
-  ASSERT_EQ(q.quotient, static_cast<std::uint64_t>(n / divisor)) << std::hex << high << " " << low << " " << divisor;
-  ASSERT_EQ(q.remainder, static_cast<std::uint64_t>(n % divisor)) << std::hex << high << " " << low << " " << divisor;
+  // The quotient q and remainder r of n are the ones with n = q d + r and
+  // r < d.
+  ASSERT_LT(q.remainder, divisor) << std::hex << high << " " << low << " " << divisor;
+  ASSERT_TRUE(UInt128{q.quotient} * divisor + q.remainder == Wide(high, low))
+      << std::hex << high << " " << low << " " << divisor << ": " << q.quotient << " " << q.remainder;
 }
 
 // The root r of n is the one with r² <= n < (r + 1)², and its remainder is
@@ -23,13 +27,13 @@ void ExpectRoot(std::uint64_t high, std::uint64_t low) {
   const extended::model::WideRoot root = extended::model::SquareRootWide(high, low);
   const UInt128 n = Wide(high, low);
   const UInt128 square = UInt128{root.root} * root.root;
-  ASSERT_LE(square, n) << std::hex << high << " " << low;
-  ASSERT_EQ(root.remainder, n - square) << std::hex << high << " " << low;
+  ASSERT_TRUE(square <= n) << std::hex << high << " " << low << ": " << root.root;
+  ASSERT_TRUE(root.remainder == n - square) << std::hex << high << " " << low << ": " << root.root;
   // (r + 1)² > n, that is n − r² <= 2r.
-  ASSERT_LE(root.remainder, 2 * UInt128{root.root}) << std::hex << high << " " << low;
+  ASSERT_TRUE(root.remainder <= 2 * UInt128{root.root}) << std::hex << high << " " << low << ": " << root.root;
 }
 
-TEST(WideArithmetic, QuotientAtTheLimits) {
+TEST(MODEL_SUITE(WideArithmetic), QuotientAtTheLimits) {
   constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
   const std::uint64_t divisors[] = {kTop, kTop + 1, UINT64_MAX, UINT64_MAX - 1, 0xFFFFFFFF00000000, 0x80000000FFFFFFFF};
   for (const std::uint64_t d : divisors) {
@@ -41,7 +45,7 @@ TEST(WideArithmetic, QuotientAtTheLimits) {
   }
 }
 
-TEST(WideArithmetic, RootAtTheLimits) {
+TEST(MODEL_SUITE(WideArithmetic), RootAtTheLimits) {
   const UInt128 edges[] = {
       UInt128{1} << 126,  // the smallest n, a square
       (UInt128{1} << 126) + 1,
@@ -71,7 +75,7 @@ TEST(WideArithmetic, RootAtTheLimits) {
   }
 }
 
-TEST(WideArithmetic, RandomOperands) {
+TEST(MODEL_SUITE(WideArithmetic), RandomOperands) {
   std::mt19937_64 random(11);
   for (int i = 0; i < 1000000; ++i) {
     // Divisors and radicands of every length of run of ones and zeros.

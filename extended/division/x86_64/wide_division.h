@@ -9,6 +9,7 @@
 #include "extended/wide_quotient.h"
 
 namespace extended::model {
+inline namespace VEKTOR_MODEL_BUILD {
 
 // (high × 2^64 + low) / divisor, for high < divisor, so that the quotient
 // has 64 bits and the instruction does not fault.
@@ -18,4 +19,5 @@ inline WideQuotient DivideWide(std::uint64_t high, std::uint64_t low, std::uint6
   return q;
 }
 
+}  // namespace VEKTOR_MODEL_BUILD
 }  // namespace extended::model
