@@ -48,12 +48,12 @@ const DialogueCase kDialogues[] = {
     {"constant_y",
      {"1", "2", "3", "4", "5", "6"},
      {"7", "7", "7", "7", "7", "7"},
-     "Ошибка! Деление на 0!",
+     kDivisionByZero,
      {"6", "1", "6", "1", "1", "1", "7", "7", "147"}},
     {"constant_x",
      {"-3", "-3", "-3", "-3", "-3", "-3"},
      {"1", "2", "3", "4", "5", "6"},
-     "Ошибка! Деление на 0!",
+     kDivisionByZero,
      {"1", "1", "-3", "-3", "6", "1", "6", "1", "-63"}},
     {"signed_comparisons",
      {"-3", "-7", "-1", "-7", "-2", "-1"},
@@ -88,7 +88,7 @@ const DialogueCase kDialogues[] = {
     {"constant_most_negative",
      {"-2147483648", "-2147483648", "-2147483648", "-2147483648", "-2147483648", "-2147483648"},
      {"1", "2", "3", "4", "5", "6"},
-     "Ошибка! Деление на 0!",
+     kDivisionByZero,
      {"1", "1", "-2147483648", "-2147483648", "6", "1", "6", "1", "-45097156608"}},
 };
 
@@ -156,7 +156,7 @@ TEST(Dialogue, CoefficientRoundsHalvesAwayFromZero) {
   for (const Case& c : cases) {
     const Outcome run = RunProgram(InputLines(c.x, c.y));
     EXPECT_EQ(run.exit_code, 0);
-    const std::string line = ToConsoleBytes(std::string("Результат Вычисления: ") + c.result + "\n");
+    const std::string line = ToConsoleBytes(ResultLine(c.result));
     EXPECT_PRED_FORMAT2(StandardOutputHolds(), line, run.out);
   }
 }
@@ -164,7 +164,7 @@ TEST(Dialogue, CoefficientRoundsHalvesAwayFromZero) {
 TEST(Dialogue, EmptyInputCompletesWithZeros) {
   const Vector zeros = {"0", "0", "0", "0", "0", "0"};
   const Transcript expected =
-      WholeDialogue(zeros, zeros, "Ошибка! Деление на 0!", {"1", "1", "0", "0", "1", "1", "0", "0", "0"});
+      WholeDialogue(zeros, zeros, kDivisionByZero, {"1", "1", "0", "0", "1", "1", "0", "0", "0"});
   for (const Channel in : {Channel::File, Channel::Pipe, Channel::DevNull}) {
     const Outcome run = RunProgram("", in, Channel::File);
     EXPECT_EQ(run.exit_code, 0);
@@ -175,7 +175,7 @@ TEST(Dialogue, EmptyInputCompletesWithZeros) {
 // The reports of an early end of input: the missing components are zero.
 TEST(Dialogue, InputEndingBeforeTheSixthComponent) {
   const Transcript expected = WholeDialogue({"4", "3", "2", "1", "0", "0"}, {"0", "0", "0", "0", "0", "0"},
-                                            "Ошибка! Деление на 0!", {"1", "5", "4", "0", "1", "1", "0", "0", "0"});
+                                            kDivisionByZero, {"1", "5", "4", "0", "1", "1", "0", "0", "0"});
   const Outcome run = RunProgram("4\n3\n2\n1", Channel::Pipe, Channel::Pipe);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_PRED_FORMAT2(StandardOutput(), expected.Bytes(), run.out);
@@ -219,10 +219,10 @@ TEST(Dialogue, BadComponentEndsTheRunAtItsPrompt) {
     for (int i = 1; i <= 12; ++i) input += i == bad ? "abc\n" : std::to_string(i) + "\n";
     Transcript expected;
     if (bad <= 6) {
-      AddEntry(expected, "Вектор Х", bad);
+      AddEntry(expected, Which::X, bad);
     } else {
-      AddWholeEntry(expected, "Вектор Х");
-      AddEntry(expected, "Вектор Y", bad - 6);
+      AddWholeEntry(expected, Which::X);
+      AddEntry(expected, Which::Y, bad - 6);
     }
     const Outcome run = RunProgram(input, Channel::Pipe, Channel::File);
     EXPECT_EQ(run.exit_code, 1) << bad;

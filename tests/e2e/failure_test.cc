@@ -137,8 +137,8 @@ TEST(FailureReport, PendingOutputComesFirst) {
     command.error_to_output = true;
     const Outcome run = RunProgram(BadComponentInput(8), Channel::File, out, command);
     Transcript before;
-    AddWholeEntry(before, "Вектор Х");
-    AddEntry(before, "Вектор Y", 2);
+    AddWholeEntry(before, Which::X);
+    AddEntry(before, Which::Y, 2);
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_PRED_FORMAT2(StandardOutput(), before.Bytes(), run.out.substr(0, before.Bytes().size()));
     EXPECT_TRUE(Matches(run.out.substr(std::min(run.out.size(), before.Bytes().size())),
@@ -172,7 +172,7 @@ TEST(FailureReport, StreamFailures) {
       {"output to a character device", "", Channel::File, Channel::DevNull, ""},
   };
   Transcript first_prompt;
-  AddEntry(first_prompt, "Вектор Х", 1);
+  AddEntry(first_prompt, Which::X, 1);
   for (const Case& c : cases) {
     // Wine gives a process a handle even for a standard stream that is not
     // open, and node opens /dev/null in its place.

@@ -432,8 +432,12 @@ TerminalSession::~TerminalSession() {
   if (err_fd_ >= 0) close(err_fd_);
 }
 
-bool TerminalSession::ReadUntilEndsWith(std::string_view suffix) {
-  while (!std::string_view(output_).ends_with(suffix)) {
+bool TerminalSession::ReadUntilShown(std::string_view expected) {
+  for (;;) {
+    // A wrong byte, or one too many, stays so whatever follows: no need
+    // to wait for more.
+    if (output_.size() >= expected.size()) return output_ == expected;
+    if (!expected.starts_with(output_)) return false;
     pollfd fd = {master_, POLLIN, 0};
     if (poll(&fd, 1, kPatienceMs) <= 0) return false;
     char chunk[4096];
@@ -441,7 +445,6 @@ bool TerminalSession::ReadUntilEndsWith(std::string_view suffix) {
     if (n <= 0) return false;
     output_.append(chunk, static_cast<std::size_t>(n));
   }
-  return true;
 }
 
 void TerminalSession::TypeLine(std::string_view line) {
