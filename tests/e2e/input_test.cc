@@ -106,6 +106,9 @@ const LineCase kLines[] = {
      "1\n2\r\x1A"
      "3\n",
      "1 2 0 0 0 0"},
+    // The short token is read right after the longer one, in the same
+    // buffer: its bytes alone make it.
+    {"short_token_after_a_longer_one", "0x5\n0\n3\n4\n5\n6\n", "5 0 3 4 5 6"},
     {"long_lines",
      std::string(200, ' ') + "1 " + std::string(200, 'z') + "\n2\n" + std::string(129, '\n') + "3\n4\n5\n6\n",
      "1 2 3 4 5 6"},
