@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/e2e/run_program.h"
+#include "tests/e2e/scratch_folder.h"
 #include "tests/e2e/text_check.h"
 #include "tests/e2e/transcript.h"
 
@@ -129,10 +130,8 @@ TEST(Terminal, LocaleTellsWhetherItShowsUtf8) {
 TEST(Terminal, ErrorOutputIsNotConverted) {
   if (TargetUnderTest() == Target::Windows) GTEST_SKIP() << kSkipUnderWine;
   if (TargetUnderTest() == Target::Web) GTEST_SKIP() << kWebModule;
-  char scratch[] = "/tmp/vektor-e2e-XXXXXX";
-  ASSERT_NE(mkdtemp(scratch), nullptr);
-  const std::filesystem::path directory = scratch;
-  const std::filesystem::path program = directory / "вектор";
+  const ScratchFolder scratch;
+  const std::filesystem::path program = scratch.path() / "вектор";
   std::filesystem::copy_file(ProgramUnderTest(), program, std::filesystem::copy_options::overwrite_existing);
   Command command = InLocale("C.UTF-8");
   command.program = program.c_str();
@@ -143,7 +142,6 @@ TEST(Terminal, ErrorOutputIsNotConverted) {
   ASSERT_TRUE(Shows(session, entry.Bytes(Encoding::Utf8), Encoding::Utf8));
   session.TypeLine("abc");
   const Outcome run = session.Finish();
-  std::filesystem::remove_all(directory);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_TRUE(run.out.starts_with(entry.Bytes(Encoding::Utf8) + "Exception EInOutError in module вектор at "))
       << run.out;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/e2e/run_program.h"
+#include "tests/e2e/scratch_folder.h"
 #include "tests/e2e/text_check.h"
 #include "tests/e2e/transcript.h"
 
@@ -197,9 +198,8 @@ TEST(Dialogue, ArgumentsChangeNothing) {
   const Vector x = {"1", "2", "3", "4", "5", "6"};
   const Vector y = {"6", "5", "4", "3", "2", "1"};
   const Transcript expected = WholeDialogue(x, y, "-1.00", {"6", "1", "6", "1", "1", "6", "6", "1", "56"});
-  char scratch[] = "/tmp/vektor-e2e-XXXXXX";
-  ASSERT_NE(mkdtemp(scratch), nullptr);
-  const std::filesystem::path file = std::filesystem::path(scratch) / "input.txt";
+  const ScratchFolder scratch;
+  const std::filesystem::path file = scratch.path() / "input.txt";
   std::ofstream(file) << "abc\n";
   for (const char* argument : {"--help", "--version", "-x", file.c_str()}) {
     SCOPED_TRACE(std::string("the argument ") + argument);
@@ -210,7 +210,6 @@ TEST(Dialogue, ArgumentsChangeNothing) {
     EXPECT_PRED_FORMAT2(StandardOutput(), expected.Bytes(), run.out);
     EXPECT_PRED_FORMAT2(StandardError(), "", run.err);
   }
-  std::filesystem::remove_all(scratch);
 }
 
 TEST(Dialogue, BadComponentEndsTheRunAtItsPrompt) {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "tests/e2e/run_program.h"
+#include "tests/e2e/scratch_folder.h"
 #include "tests/e2e/text_check.h"
 #include "tests/e2e/transcript.h"
 #include "tests/e2e/wasm_module.h"
@@ -442,10 +443,8 @@ TEST(FailureReport, ModuleIsTheFileTheProgramWasStartedFrom) {
   const std::string rest = "1\nabc\n";
   const Outcome plain = RunProgram(first_vector + rest);
   ASSERT_EQ(plain.exit_code, 1);
-  char scratch[] = "/tmp/vektor-e2e-XXXXXX";
-  ASSERT_NE(mkdtemp(scratch), nullptr);
-  const std::filesystem::path copy =
-      std::filesystem::path(scratch) / std::filesystem::path(ProgramUnderTest()).filename();
+  const ScratchFolder scratch;
+  const std::filesystem::path copy = scratch.path() / std::filesystem::path(ProgramUnderTest()).filename();
   for (const Case& c : cases) {
     if (TargetUnderTest() == Target::Windows && c.through_loader) continue;
     SCOPED_TRACE(c.name);
@@ -462,7 +461,6 @@ TEST(FailureReport, ModuleIsTheFileTheProgramWasStartedFrom) {
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, plain.err);
   }
-  std::filesystem::remove_all(scratch);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "tests/e2e/last_run.h"
+#include "tests/e2e/scratch_folder.h"
 #include "tests/e2e/text_check.h"
 
 namespace e2e {
@@ -30,12 +31,13 @@ void Check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string(what) + ": " + std::to_string(errno));
 }
 
-// An unlinked temporary file, open for reading and writing.
+// An unlinked temporary file, open for reading and writing: nothing is
+// left of it however the test ends.
 int TempFile() {
-  char name[] = "/tmp/vektor-e2e-XXXXXX";
-  const int fd = mkstemp(name);
+  std::string name = ScratchTemplate();
+  const int fd = mkstemp(name.data());
   Check(fd >= 0, "mkstemp");
-  unlink(name);
+  unlink(name.c_str());
   return fd;
 }
 
