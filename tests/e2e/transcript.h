@@ -1,6 +1,7 @@
 // Expected output of the program, written as UTF-8 with "\n" for each line
 // end and converted to Windows-1251 with CR LF line ends by iconv at test
-// time, independently of the program's own texts.
+// time, independently of the program's own texts. Each of the dialogue's
+// texts is written once, in transcript.cc, for every test.
 #pragma once
 
 #include <array>
