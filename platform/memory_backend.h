@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,14 @@ struct Write {
 // What ExitProcess throws, so that a test sees the end of a run.
 struct ProcessExit {
   std::int32_t code;
+};
+
+// What a read beyond kReadLimit since Reset throws: a statement that reads
+// on and on at the end of its input, which would never return, fails the
+// test that makes it, saying so.
+inline constexpr int kReadLimit = 100000;
+struct ReadLimitReached : std::runtime_error {
+  ReadLimitReached() : std::runtime_error("more reads of standard input than any test makes: a statement reads on") {}
 };
 
 // What DeliverFault throws for a fault that no handler takes, where the

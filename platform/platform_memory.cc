@@ -117,7 +117,7 @@ FileType GetFileType(Handle handle) {
 
 bool ReadFile(Handle handle, void* buffer, std::uint32_t capacity, std::uint32_t* count) {
   *count = 0;
-  ++state.reads;
+  if (++state.reads > memory::kReadLimit) throw memory::ReadLimitReached();
   if (handle != Index(StdStream::Input) || !state.open[handle]) return Fail(9);
   if (state.read_failure.Strikes()) return Fail(state.read_failure.error);
   const std::size_t n = std::min<std::size_t>({capacity, state.chunk, state.input.size() - state.input_position});

@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/run_program.h"
+#include "tests/e2e/scratch_folder.h"
 #include "tests/e2e/text_check.h"
 #include "tests/e2e/transcript.h"
 
@@ -30,6 +32,13 @@ Command InLocale(const char* lang) {
   return command;
 }
 
+// Reads the terminal until it shows `expected`, all that the program has
+// written since its start; where it cannot, says what it shows instead.
+testing::AssertionResult Shows(TerminalSession& session, const std::string& expected, Encoding encoding) {
+  if (session.ReadUntilShown(expected)) return testing::AssertionSuccess();
+  return StandardOutput(encoding)("expected", "the terminal", expected, session.output());
+}
+
 constexpr const char* kSkipUnderWine = "Wine's console emulation rewrites what a terminal receives";
 
 struct TerminalCase {
@@ -43,20 +52,20 @@ void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.name; }
 class TerminalTest : public testing::TestWithParam<TerminalCase> {};
 
 // Each prompt is on the screen before the program reads the line that
-// answers it, and every statement reaches the terminal in one write.
+// answers it, and all the rest before the final wait; every statement
+// reaches the terminal in one write.
 TEST_P(TerminalTest, SeesEachPromptBeforeItsLine) {
   if (TargetUnderTest() == Target::Windows) GTEST_SKIP() << kSkipUnderWine;
   const TerminalCase& c = GetParam();
   const Transcript expected = Expected();
+  std::vector<std::string> typed(kX.begin(), kX.end());
+  typed.insert(typed.end(), kY.begin(), kY.end());
+  typed.emplace_back();  // the final wait's
   TerminalSession session(InLocale(c.lang));
-  for (int i = 0; i < 12; ++i) {
-    const std::string prompt = ToConsoleBytes(std::to_string(i % 6 + 1) + " - я компонента: ", c.encoding);
-    ASSERT_TRUE(session.ReadUntilEndsWith(prompt)) << "prompt " << i + 1;
-    session.TypeLine(i < 6 ? kX[i] : kY[i - 6]);
+  for (std::size_t read = 0; read < expected.reads.size(); ++read) {
+    ASSERT_TRUE(Shows(session, expected.ShownAtRead(read, c.encoding), c.encoding)) << "before input line " << read + 1;
+    session.TypeLine(typed.at(read));
   }
-  // Everything but the final wait is on the screen before it.
-  ASSERT_TRUE(session.ReadUntilEndsWith(ToConsoleBytes("Скалярное произведение X и Y = 89\n", c.encoding)));
-  session.TypeLine("");
   const Outcome run = session.Finish();
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_PRED_FORMAT2(StandardOutput(c.encoding), expected.Bytes(c.encoding), run.out);
@@ -107,12 +116,11 @@ TEST(Terminal, LocaleTellsWhetherItShowsUtf8) {
     command.lang = c.lang;
     const Encoding encoding = c.utf8 ? Encoding::Utf8 : Encoding::Windows1251;
     Transcript expected;
-    AddEntry(expected, "Вектор Х", 1);
+    AddEntry(expected, Which::X, 1);
     TerminalSession session(command);
     const auto show = [](const char* v) { return v != nullptr ? '"' + std::string(v) + '"' : std::string("unset"); };
-    EXPECT_TRUE(session.ReadUntilEndsWith(expected.Bytes(encoding)))
+    EXPECT_TRUE(Shows(session, expected.Bytes(encoding), encoding))
         << "LC_ALL " << show(c.lc_all) << ", LC_CTYPE " << show(c.lc_ctype) << ", LANG " << show(c.lang);
-    EXPECT_PRED_FORMAT2(StandardOutput(encoding), expected.Bytes(encoding), session.output());
   }
 }
 
@@ -122,21 +130,18 @@ TEST(Terminal, LocaleTellsWhetherItShowsUtf8) {
 TEST(Terminal, ErrorOutputIsNotConverted) {
   if (TargetUnderTest() == Target::Windows) GTEST_SKIP() << kSkipUnderWine;
   if (TargetUnderTest() == Target::Web) GTEST_SKIP() << kWebModule;
-  char scratch[] = "/tmp/vektor-e2e-XXXXXX";
-  ASSERT_NE(mkdtemp(scratch), nullptr);
-  const std::filesystem::path directory = scratch;
-  const std::filesystem::path program = directory / "вектор";
+  const ScratchFolder scratch;
+  const std::filesystem::path program = scratch.path() / "вектор";
   std::filesystem::copy_file(ProgramUnderTest(), program, std::filesystem::copy_options::overwrite_existing);
   Command command = InLocale("C.UTF-8");
   command.program = program.c_str();
   command.error_to_output = true;
   Transcript entry;
-  AddEntry(entry, "Вектор Х", 1);
+  AddEntry(entry, Which::X, 1);
   TerminalSession session(command);
-  ASSERT_TRUE(session.ReadUntilEndsWith(entry.Bytes(Encoding::Utf8)));
+  ASSERT_TRUE(Shows(session, entry.Bytes(Encoding::Utf8), Encoding::Utf8));
   session.TypeLine("abc");
   const Outcome run = session.Finish();
-  std::filesystem::remove_all(directory);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_TRUE(run.out.starts_with(entry.Bytes(Encoding::Utf8) + "Exception EInOutError in module вектор at "))
       << run.out;
@@ -170,7 +175,7 @@ TEST(CodePage, TerminalReceivesEveryByteAsUtf8) {
   command.program = VEKTOR_CODE_PAGE_PROBE;
   const std::string expected = all + all + all + all + all + all;
   TerminalSession session(command);
-  EXPECT_TRUE(session.ReadUntilEndsWith(expected));
+  EXPECT_TRUE(session.ReadUntilShown(expected));
   const Outcome run = session.Finish();
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_PRED_FORMAT2(StandardOutput(Encoding::Utf8), expected, run.out);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/e2e/run_program.h"
+#include "tests/e2e/scratch_folder.h"
 #include "tests/e2e/text_check.h"
 #include "tests/e2e/transcript.h"
 
@@ -48,12 +49,12 @@ const DialogueCase kDialogues[] = {
     {"constant_y",
      {"1", "2", "3", "4", "5", "6"},
      {"7", "7", "7", "7", "7", "7"},
-     "Ошибка! Деление на 0!",
+     kDivisionByZero,
      {"6", "1", "6", "1", "1", "1", "7", "7", "147"}},
     {"constant_x",
      {"-3", "-3", "-3", "-3", "-3", "-3"},
      {"1", "2", "3", "4", "5", "6"},
-     "Ошибка! Деление на 0!",
+     kDivisionByZero,
      {"1", "1", "-3", "-3", "6", "1", "6", "1", "-63"}},
     {"signed_comparisons",
      {"-3", "-7", "-1", "-7", "-2", "-1"},
@@ -88,7 +89,7 @@ const DialogueCase kDialogues[] = {
     {"constant_most_negative",
      {"-2147483648", "-2147483648", "-2147483648", "-2147483648", "-2147483648", "-2147483648"},
      {"1", "2", "3", "4", "5", "6"},
-     "Ошибка! Деление на 0!",
+     kDivisionByZero,
      {"1", "1", "-2147483648", "-2147483648", "6", "1", "6", "1", "-45097156608"}},
 };
 
@@ -156,7 +157,7 @@ TEST(Dialogue, CoefficientRoundsHalvesAwayFromZero) {
   for (const Case& c : cases) {
     const Outcome run = RunProgram(InputLines(c.x, c.y));
     EXPECT_EQ(run.exit_code, 0);
-    const std::string line = ToConsoleBytes(std::string("Результат Вычисления: ") + c.result + "\n");
+    const std::string line = ToConsoleBytes(ResultLine(c.result));
     EXPECT_PRED_FORMAT2(StandardOutputHolds(), line, run.out);
   }
 }
@@ -164,7 +165,7 @@ TEST(Dialogue, CoefficientRoundsHalvesAwayFromZero) {
 TEST(Dialogue, EmptyInputCompletesWithZeros) {
   const Vector zeros = {"0", "0", "0", "0", "0", "0"};
   const Transcript expected =
-      WholeDialogue(zeros, zeros, "Ошибка! Деление на 0!", {"1", "1", "0", "0", "1", "1", "0", "0", "0"});
+      WholeDialogue(zeros, zeros, kDivisionByZero, {"1", "1", "0", "0", "1", "1", "0", "0", "0"});
   for (const Channel in : {Channel::File, Channel::Pipe, Channel::DevNull}) {
     const Outcome run = RunProgram("", in, Channel::File);
     EXPECT_EQ(run.exit_code, 0);
@@ -175,7 +176,7 @@ TEST(Dialogue, EmptyInputCompletesWithZeros) {
 // The reports of an early end of input: the missing components are zero.
 TEST(Dialogue, InputEndingBeforeTheSixthComponent) {
   const Transcript expected = WholeDialogue({"4", "3", "2", "1", "0", "0"}, {"0", "0", "0", "0", "0", "0"},
-                                            "Ошибка! Деление на 0!", {"1", "5", "4", "0", "1", "1", "0", "0", "0"});
+                                            kDivisionByZero, {"1", "5", "4", "0", "1", "1", "0", "0", "0"});
   const Outcome run = RunProgram("4\n3\n2\n1", Channel::Pipe, Channel::Pipe);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_PRED_FORMAT2(StandardOutput(), expected.Bytes(), run.out);
@@ -197,9 +198,8 @@ TEST(Dialogue, ArgumentsChangeNothing) {
   const Vector x = {"1", "2", "3", "4", "5", "6"};
   const Vector y = {"6", "5", "4", "3", "2", "1"};
   const Transcript expected = WholeDialogue(x, y, "-1.00", {"6", "1", "6", "1", "1", "6", "6", "1", "56"});
-  char scratch[] = "/tmp/vektor-e2e-XXXXXX";
-  ASSERT_NE(mkdtemp(scratch), nullptr);
-  const std::filesystem::path file = std::filesystem::path(scratch) / "input.txt";
+  const ScratchFolder scratch;
+  const std::filesystem::path file = scratch.path() / "input.txt";
   std::ofstream(file) << "abc\n";
   for (const char* argument : {"--help", "--version", "-x", file.c_str()}) {
     SCOPED_TRACE(std::string("the argument ") + argument);
@@ -210,7 +210,6 @@ TEST(Dialogue, ArgumentsChangeNothing) {
     EXPECT_PRED_FORMAT2(StandardOutput(), expected.Bytes(), run.out);
     EXPECT_PRED_FORMAT2(StandardError(), "", run.err);
   }
-  std::filesystem::remove_all(scratch);
 }
 
 TEST(Dialogue, BadComponentEndsTheRunAtItsPrompt) {
@@ -219,10 +218,10 @@ TEST(Dialogue, BadComponentEndsTheRunAtItsPrompt) {
     for (int i = 1; i <= 12; ++i) input += i == bad ? "abc\n" : std::to_string(i) + "\n";
     Transcript expected;
     if (bad <= 6) {
-      AddEntry(expected, "Вектор Х", bad);
+      AddEntry(expected, Which::X, bad);
     } else {
-      AddWholeEntry(expected, "Вектор Х");
-      AddEntry(expected, "Вектор Y", bad - 6);
+      AddWholeEntry(expected, Which::X);
+      AddEntry(expected, Which::Y, bad - 6);
     }
     const Outcome run = RunProgram(input, Channel::Pipe, Channel::File);
     EXPECT_EQ(run.exit_code, 1) << bad;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "tests/e2e/run_program.h"
+#include "tests/e2e/scratch_folder.h"
 #include "tests/e2e/text_check.h"
 #include "tests/e2e/transcript.h"
 #include "tests/e2e/wasm_module.h"
@@ -137,8 +138,8 @@ TEST(FailureReport, PendingOutputComesFirst) {
     command.error_to_output = true;
     const Outcome run = RunProgram(BadComponentInput(8), Channel::File, out, command);
     Transcript before;
-    AddWholeEntry(before, "Вектор Х");
-    AddEntry(before, "Вектор Y", 2);
+    AddWholeEntry(before, Which::X);
+    AddEntry(before, Which::Y, 2);
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_PRED_FORMAT2(StandardOutput(), before.Bytes(), run.out.substr(0, before.Bytes().size()));
     EXPECT_TRUE(Matches(run.out.substr(std::min(run.out.size(), before.Bytes().size())),
@@ -172,7 +173,7 @@ TEST(FailureReport, StreamFailures) {
       {"output to a character device", "", Channel::File, Channel::DevNull, ""},
   };
   Transcript first_prompt;
-  AddEntry(first_prompt, "Вектор Х", 1);
+  AddEntry(first_prompt, Which::X, 1);
   for (const Case& c : cases) {
     // Wine gives a process a handle even for a standard stream that is not
     // open, and node opens /dev/null in its place.
@@ -442,10 +443,8 @@ TEST(FailureReport, ModuleIsTheFileTheProgramWasStartedFrom) {
   const std::string rest = "1\nabc\n";
   const Outcome plain = RunProgram(first_vector + rest);
   ASSERT_EQ(plain.exit_code, 1);
-  char scratch[] = "/tmp/vektor-e2e-XXXXXX";
-  ASSERT_NE(mkdtemp(scratch), nullptr);
-  const std::filesystem::path copy =
-      std::filesystem::path(scratch) / std::filesystem::path(ProgramUnderTest()).filename();
+  const ScratchFolder scratch;
+  const std::filesystem::path copy = scratch.path() / std::filesystem::path(ProgramUnderTest()).filename();
   for (const Case& c : cases) {
     if (TargetUnderTest() == Target::Windows && c.through_loader) continue;
     SCOPED_TRACE(c.name);
@@ -462,7 +461,6 @@ TEST(FailureReport, ModuleIsTheFileTheProgramWasStartedFrom) {
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, plain.err);
   }
-  std::filesystem::remove_all(scratch);
 }
 
 }  // namespace

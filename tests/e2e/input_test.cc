@@ -1,7 +1,9 @@
 // How the program reads its input: tokens, line ends and end of input.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/run_program.h"
 #include "tests/e2e/text_check.h"
@@ -14,12 +16,14 @@ const std::string kRestOfInput = "2\n3\n4\n5\n6\n1\n2\n3\n4\n5\n6\n\n";
 
 // The listing line of component 1 of X, as the listing writes it.
 std::string FirstListed(const std::string& value) {
-  return ToConsoleBytes("Вектор Х\nТекущие координаты вектора:\n1 - я компонента: " + value + "\n");
+  Transcript t;
+  AddListing(t, Which::X, {value});
+  return t.Bytes();
 }
 
 std::string UpToFirstPrompt() {
   Transcript t;
-  AddEntry(t, "Вектор Х", 1);
+  AddEntry(t, Which::X, 1);
   return t.Bytes();
 }
 
@@ -102,6 +106,9 @@ const LineCase kLines[] = {
      "1\n2\r\x1A"
      "3\n",
      "1 2 0 0 0 0"},
+    // The short token is read right after the longer one, in the same
+    // buffer: its bytes alone make it.
+    {"short_token_after_a_longer_one", "0x5\n0\n3\n4\n5\n6\n", "5 0 3 4 5 6"},
     {"long_lines",
      std::string(200, ' ') + "1 " + std::string(200, 'z') + "\n2\n" + std::string(129, '\n') + "3\n4\n5\n6\n",
      "1 2 3 4 5 6"},
@@ -113,18 +120,15 @@ class LineTest : public testing::TestWithParam<LineCase> {};
 
 TEST_P(LineTest, Components) {
   const LineCase& c = GetParam();
-  std::string listing = "Вектор Х\nТекущие координаты вектора:\n";
-  int i = 1;
-  for (const char* p = c.listing; *p != '\0'; ++i) {
-    const char* end = p;
-    while (*end != '\0' && *end != ' ') ++end;
-    listing += std::to_string(i) + " - я компонента: " + std::string(p, end) + "\n";
-    p = *end == ' ' ? end + 1 : end;
-  }
+  std::vector<std::string> components;
+  std::istringstream words(c.listing);
+  for (std::string word; words >> word;) components.push_back(word);
+  Transcript listing;
+  AddListing(listing, Which::X, components);
   // From a file, and from a pipe, which is held against the file.
   const Outcome from_file = RunProgram(c.input, Channel::File, Channel::Pipe);
   EXPECT_EQ(from_file.exit_code, 0);
-  EXPECT_PRED_FORMAT2(StandardOutputHolds(), ToConsoleBytes(listing), from_file.out);
+  EXPECT_PRED_FORMAT2(StandardOutputHolds(), listing.Bytes(), from_file.out);
   const Outcome from_pipe = RunProgram(c.input, Channel::Pipe, Channel::Pipe);
   EXPECT_EQ(from_pipe.exit_code, 0);
   EXPECT_PRED_FORMAT2(SameText("standard output, against the run from a file"), from_file.out, from_pipe.out);

@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "tests/e2e/last_run.h"
+#include "tests/e2e/scratch_folder.h"
 #include "tests/e2e/text_check.h"
 
 namespace e2e {
@@ -30,12 +31,13 @@ void Check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string(what) + ": " + std::to_string(errno));
 }
 
-// An unlinked temporary file, open for reading and writing.
+// An unlinked temporary file, open for reading and writing: nothing is
+// left of it however the test ends.
 int TempFile() {
-  char name[] = "/tmp/vektor-e2e-XXXXXX";
-  const int fd = mkstemp(name);
+  std::string name = ScratchTemplate();
+  const int fd = mkstemp(name.data());
   Check(fd >= 0, "mkstemp");
-  unlink(name);
+  unlink(name.c_str());
   return fd;
 }
 
@@ -432,8 +434,12 @@ TerminalSession::~TerminalSession() {
   if (err_fd_ >= 0) close(err_fd_);
 }
 
-bool TerminalSession::ReadUntilEndsWith(std::string_view suffix) {
-  while (!std::string_view(output_).ends_with(suffix)) {
+bool TerminalSession::ReadUntilShown(std::string_view expected) {
+  for (;;) {
+    // A wrong byte, or one too many, stays so whatever follows: no need
+    // to wait for more.
+    if (output_.size() >= expected.size()) return output_ == expected;
+    if (!expected.starts_with(output_)) return false;
     pollfd fd = {master_, POLLIN, 0};
     if (poll(&fd, 1, kPatienceMs) <= 0) return false;
     char chunk[4096];
@@ -441,7 +447,6 @@ bool TerminalSession::ReadUntilEndsWith(std::string_view suffix) {
     if (n <= 0) return false;
     output_.append(chunk, static_cast<std::size_t>(n));
   }
-  return true;
 }
 
 void TerminalSession::TypeLine(std::string_view line) {

@@ -128,9 +128,12 @@ class TerminalSession {
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
-  // Reads output until it ends with `suffix`; false when the program ends,
-  // or falls silent for long, without it. Everything read is appended to output().
-  bool ReadUntilEndsWith(std::string_view suffix);
+  // Reads output until all that the program has written since its start
+  // is `expected`. False as soon as what has been read departs from
+  // `expected` or goes beyond it, and when the program closes the terminal,
+  // or falls silent for long, before all of it has come. Everything read is
+  // appended to output().
+  bool ReadUntilShown(std::string_view expected);
   // Types one line; "\n" is appended.
   void TypeLine(std::string_view line);
   // Reads the rest of the output and waits for the program to end.

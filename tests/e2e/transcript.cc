@@ -48,6 +48,12 @@ std::string Transcript::Bytes(Encoding encoding) const {
   return all;
 }
 
+std::string Transcript::ShownAtRead(std::size_t read, Encoding encoding) const {
+  std::string shown;
+  for (std::size_t i = 0; i < reads.at(read); ++i) shown += ToConsoleBytes(statements[i], encoding);
+  return shown;
+}
+
 std::vector<std::size_t> Transcript::StatementSizes(Encoding encoding) const {
   std::vector<std::size_t> sizes;
   for (const std::string& s : statements) sizes.push_back(ToConsoleBytes(s, encoding).size());
@@ -61,35 +67,49 @@ std::vector<std::size_t> Transcript::BlockSizes() const {
   return sizes;
 }
 
-void AddEntry(Transcript& t, std::string_view title, int prompts) {
-  t.statements.push_back(std::string(title) + "\n");
+namespace {
+
+std::string Title(Which v) { return v == Which::X ? "Вектор Х\n" : "Вектор Y\n"; }
+
+// The text after a component's number, in its prompt and its listing line.
+constexpr const char* kComponent = " - я компонента: ";
+constexpr const char* kResultLabel = "Результат Вычисления: ";
+
+}  // namespace
+
+void AddEntry(Transcript& t, Which v, int prompts) {
+  t.statements.push_back(Title(v));
   t.statements.push_back("Введите координаты вектора.\n");
-  for (int i = 1; i <= prompts; ++i) t.statements.push_back(std::to_string(i) + " - я компонента: ");
+  for (int i = 1; i <= prompts; ++i) {
+    t.statements.push_back(std::to_string(i) + kComponent);
+    t.reads.push_back(t.statements.size());
+  }
 }
 
-void AddWholeEntry(Transcript& t, std::string_view title) {
-  AddEntry(t, title, 6);
+void AddWholeEntry(Transcript& t, Which v) {
+  AddEntry(t, v, 6);
   t.statements.push_back("Ввод закончен.\n");
 }
 
-void AddListing(Transcript& t, std::string_view title, const std::array<std::string, 6>& components) {
-  t.statements.push_back(std::string(title) + "\n");
+void AddListing(Transcript& t, Which v, const std::vector<std::string>& components) {
+  t.statements.push_back(Title(v));
   t.statements.push_back("Текущие координаты вектора:\n");
-  for (int i = 1; i <= 6; ++i) {
-    t.statements.push_back(std::to_string(i) + " - я компонента: " + components[i - 1] + "\n");
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    t.statements.push_back(std::to_string(i + 1) + kComponent + components[i] + "\n");
   }
-  t.statements.push_back("Вывод закончен.\n");
+  if (components.size() == 6) t.statements.push_back("Вывод закончен.\n");
 }
+
+std::string ResultLine(std::string_view result) { return kResultLabel + std::string(result) + "\n"; }
 
 Transcript WholeDialogue(const std::array<std::string, 6>& x, const std::array<std::string, 6>& y,
                          std::string_view result, const std::array<std::string, 9>& reports) {
-  // The first title ends in the Cyrillic Ha, the second in the Latin Y.
   Transcript t;
-  AddWholeEntry(t, "Вектор Х");
-  AddWholeEntry(t, "Вектор Y");
-  AddListing(t, "Вектор Х", x);
-  AddListing(t, "Вектор Y", y);
-  t.statements.push_back("Результат Вычисления: ");
+  AddWholeEntry(t, Which::X);
+  AddWholeEntry(t, Which::Y);
+  AddListing(t, Which::X, {x.begin(), x.end()});
+  AddListing(t, Which::Y, {y.begin(), y.end()});
+  t.statements.push_back(kResultLabel);
   t.statements.push_back(std::string(result) + "\n");
   static const char* const kLabels[9] = {
       "номер максимальной компоненты X = ", "номер минимальной компоненты X = ",  "максимальная компонента X = ",
@@ -100,6 +120,7 @@ Transcript WholeDialogue(const std::array<std::string, 6>& x, const std::array<s
     t.statements.push_back(kLabels[i]);
     t.statements.push_back(reports[i] + "\n");
   }
+  t.reads.push_back(t.statements.size());
   return t;
 }
 

@@ -59,6 +59,44 @@ TEST_F(InputTest, ReadsOnlyWhatItNeeds) {
   }
 }
 
+// At the end of the input, and where reads fail, a read-line statement
+// stops: its last read is the one that yields nothing, which is never
+// made again, or the one that fails, which the next operation retries.
+// Wherever the line stands: between lines, in a token, after a CR. The
+// failing reads come first: a statement that reads on there meets the
+// backend's limit on reads, where at the end of the input it would make no
+// read and never return.
+TEST_F(InputTest, StopsAtTheEndOfItsInput) {
+  struct Case {
+    const char* input;
+    int failing_from;     // the first of the reads that all fail; 0: none
+    int reads;            // made by the statement
+    std::int32_t status;  // that it leaves
+  };
+  const Case cases[] = {
+      {"", 1, 2, 5},     // failed, and tried again for the rest of the line
+      {"5", 2, 3, 5},    // failed after the token, and tried again
+      {"5\r", 2, 2, 5},  // failed after the CR: the line is over
+      {"", 0, 1, 0},     // the read that yields nothing
+      {"5", 0, 2, 0},    // the token, then that read
+      {"5\r", 0, 2, 0},  // the CR is followed by that read alone
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    memory::SetInput(c.input);
+    if (c.failing_from != 0) memory::FailRead(c.failing_from, 5, true);
+    const std::string what = "the input " + testing::PrintToString(std::string(c.input)) +
+                             (c.failing_from != 0 ? ", reads failing from read " + std::to_string(c.failing_from) : "");
+    try {
+      ReadLine();
+    } catch (const memory::ReadLimitReached& e) {
+      FAIL() << what << ": " << e.what();
+    }
+    EXPECT_EQ(memory::ReadCount(), c.reads) << what << ": the reads of one read-line statement";
+    EXPECT_EQ(IoStatus, c.status) << what;
+  }
+}
+
 TEST_F(InputTest, Byte26EndsTheInputWhereItStands) {
   memory::SetInput(
       "5\x1A"
@@ -189,6 +227,9 @@ TEST_F(InputTest, LineEnds) {
       {"1\r2" + kEnd + "3\n4\n", {1, 0, 0, 0, 0, 0}},
       {"1\r23" + kEnd + "4\n5\n", {1, 0, 0, 0, 0, 0}},
       {"1\n2\r" + kEnd + "3\n", {1, 2, 0, 0, 0, 0}},
+      // A short token after a longer one, read by the next statement at
+      // once, is its own bytes alone.
+      {"0x5\n0\n", {5, 0, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     for (const std::uint32_t chunk : kChunks) {

@@ -140,4 +140,23 @@ TEST(ParseInteger, Tokens) {
   }
 }
 
+// A token is its own bytes alone, also where the bytes after it are those
+// of a longer token before it, as in a stream's buffer: a token cut from
+// the front of a longer text reads as itself.
+TEST(ParseInteger, OnlyTheTokensOwnBytes) {
+  struct Case {
+    const char* text;
+    std::size_t length;  // of the token, from the start of the text
+    std::optional<std::int32_t> value;
+  };
+  const Case cases[] = {
+      {"0x5", 1, 0}, {"0X5", 1, 0}, {"-0x5", 2, 0}, {"12abc", 2, 12}, {"$1F", 1, std::nullopt}, {"-5", 1, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::string_view token(c.text, c.length);
+    EXPECT_EQ(console::ParseInteger(token), c.value)
+        << "the token " << testing::PrintToString(std::string(token)) << " cut from " << testing::PrintToString(c.text);
+  }
+}
+
 }  // namespace
