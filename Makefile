@@ -206,7 +206,8 @@ test-page: need-test-page web node_modules/.package-lock.json
 
 # The release as its packager and its users check it. The packages are made
 # as `make package` makes them, under umask 022, the locale C.UTF-8 and UTC.
-# What they hold and what they say of themselves (tests/package/check_release);
+# What they hold and what they say of themselves, and the options that
+# compiled the Linux programs (tests/package/check_release);
 # the Debian package of this machine, unpacked into a scratch root, with
 # lintian's verdict and the end-to-end tests of the plain build on the
 # program it installs (tests/e2e/run_installed); and every file made again
@@ -214,7 +215,7 @@ test-page: need-test-page web node_modules/.package-lock.json
 # UTC+10, where each must come out the same (tests/package/rebuild).
 test-package: need-test-package all
 	+@umask 022 && LC_ALL=C.UTF-8 TZ=UTC $(MAKE) package
-	@tests/package/check_release dist
+	@tests/package/check_release dist $(BUILD) $(AARCH64_BUILD)
 	@tests/e2e/run_installed $(BUILD) dist/vektor_$(VERSION)_$$(dpkg --print-architecture).deb $(JOBS)
 	+@tests/package/rebuild "$(MAKE)" dist $(JOBS)
 
