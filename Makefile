@@ -211,8 +211,9 @@ test-page: need-test-page web node_modules/.package-lock.json
 # the Debian package of this machine, unpacked into a scratch root, with
 # lintian's verdict and the end-to-end tests of the plain build on the
 # program it installs (tests/e2e/run_installed); and every file made again
-# from the source tarball, elsewhere, under umask 002, the C locale and
-# UTC+10, where each must come out the same (tests/package/rebuild).
+# from the source tarball, elsewhere on tmpfs, under linux32, umask 002,
+# the C locale, UTC+10 and node's zlib changed, where each must come out
+# the same (tests/package/rebuild).
 test-package: need-test-package all
 	+@umask 022 && LC_ALL=C.UTF-8 TZ=UTC $(MAKE) package
 	@tests/package/check_release dist $(BUILD) $(AARCH64_BUILD)
