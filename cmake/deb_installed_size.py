@@ -5,9 +5,9 @@ the size of its folders (4 KiB each on ext4, next to nothing on tmpfs):
 
     deb_installed_size.py PACKAGE
 
-Each regular file counts its size in KiB, rounded up; every other member of
-the data archive, a folder or a link, counts 1 KiB, and so does the root
-that holds them. The package is written
+Each regular file counts its size in KiB, rounded up, once however many
+names it has; every other member of the data archive, a folder or a
+symbolic link, counts 1 KiB, and so does the root that holds them. The package is written
 again with only that line of its control file changed: the control archive
 is written afresh, its members in their order with their owners, modes and
 times, and compressed with no name and no time in its gzip header, so that
@@ -46,8 +46,12 @@ def installed_size(data_archive):
     total = 1  # the root of the files, a folder too
     with tarfile.open(fileobj=io.BytesIO(data_archive), mode="r:*") as tar:
         for member in tar:
-            if member.name.rstrip("/") not in (".", ""):
-                total += math.ceil(member.size / 1024) if member.isreg() else 1
+            if member.name.rstrip("/") in (".", ""):
+                continue
+            if member.isreg():
+                total += math.ceil(member.size / 1024)
+            elif not member.islnk():  # a further name of a file counted already counts nothing
+                total += 1
     return total
 
 
