@@ -63,8 +63,8 @@ help:
 	@echo "  sanitize, model, clang, windows, aarch64, web"
 	@echo "                 build those programs alone, each in the folder of its preset (CMakePresets.json)"
 	@echo "  serve-web      serves the web page at http://localhost:$(WEB_PORT)/vektor.html"
-	@echo "  package        the packages of every build whose tools are installed, the source tarball"
-	@echo "                 and SHA256SUMS, in dist/"
+	@echo "  package        the packages of every build whose tools are installed, the source tarball,"
+	@echo "                 the record of the tools and SHA256SUMS, in dist/"
 	@echo "  fuzz           replays the fuzz corpora, then fuzzes each target for $(FUZZ_SECONDS) s"
 	@echo "  lint           formatting, static checks and the manual page; silent when clean"
 	@echo "  differential   the software model against the x87 and MPFR at length"
@@ -206,59 +206,27 @@ test-page: need-test-page web node_modules/.package-lock.json
 
 # The release as its packager and its users check it. The packages are made
 # as `make package` makes them, under umask 022, the locale C.UTF-8 and UTC.
-# What they hold and what they say of themselves (tests/package/check_release);
+# What they hold and what they say of themselves, and the options that
+# compiled the Linux programs (tests/package/check_release);
 # the Debian package of this machine, unpacked into a scratch root, with
 # lintian's verdict and the end-to-end tests of the plain build on the
 # program it installs (tests/e2e/run_installed); and every file made again
-# from the source tarball, elsewhere, under umask 002, the C locale and
-# UTC+10, where each must come out the same (tests/package/rebuild).
+# from the source tarball, elsewhere on tmpfs, under linux32, umask 002,
+# the C locale, UTC+10 and node's zlib changed, where each must come out
+# the same (tests/package/rebuild).
 test-package: need-test-package all
 	+@umask 022 && LC_ALL=C.UTF-8 TZ=UTC $(MAKE) package
-	@tests/package/check_release dist
+	@tests/package/check_release dist $(BUILD) $(AARCH64_BUILD)
 	@tests/e2e/run_installed $(BUILD) dist/vektor_$(VERSION)_$$(dpkg --print-architecture).deb $(JOBS)
 	+@tests/package/rebuild "$(MAKE)" dist $(JOBS)
-
-# $(call make_packages,FOLDER): makes the packages of the build in FOLDER
-# into dist/, and names each. The umask is the one that Debian's tools
-# take, which cpack gives the members of the .deb itself.
-make_packages = out=$$(cd $(1) && umask 022 && cpack 2>&1) || { printf '%s\n' "$$out" >&2; exit 1; }; \
-  printf '%s\n' "$$out" | sed -n 's|^CPack: - package: $(CURDIR)/\(.*\) generated\.$$|Made \1|p'
-
-# $(call package_where,BUILD_TARGET,FOLDER,WHAT): the packages of another
-# build, where its tools are installed; a line naming the missing tool
-# otherwise.
-package_where = if why=$$($(MAKE) -s need-$(1) 2>&1); then $(MAKE) $(1) && $(call make_packages,$(2)); \
-  else echo "make package: $(3) not made: $$why"; fi
 
 # The version of the project, as project() in CMakeLists.txt states it.
 VERSION := $(shell sed -n 's/^project.vektor VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 
-# $(source_tarball): the sources as dist/vektor-VERSION.tar.gz, with the
-# file SOURCE_DATE_EPOCH that holds the time of the packages' files, which
-# a build from the tarball, having no git, takes from there. They are the
-# commit's, with the changes to its files that are not committed yet, so
-# that the tarball is the source of the packages beside it. Only a git work
-# tree can make it; elsewhere a line says that it is not made.
-source_tarball = if [ "$$(git rev-parse --show-toplevel 2>/dev/null)" = "$(CURDIR)" ]; then \
-  scratch=$$(mktemp -d) && trap 'rm -rf "$$scratch"' EXIT && \
-  echo "$${SOURCE_DATE_EPOCH:-$$(git log -1 --format=%ct)}" >"$$scratch/SOURCE_DATE_EPOCH" && \
-  commit=$$(git stash create) && \
-  if [ -n "$$commit" ]; then echo "make package: the source tarball holds changes that are not committed"; fi && \
-  git -c tar.umask=0002 archive --format=tar.gz --prefix=vektor-$(VERSION)/ --add-file="$$scratch/SOURCE_DATE_EPOCH" \
-    -o dist/vektor-$(VERSION).tar.gz $${commit:-HEAD} && echo "Made dist/vektor-$(VERSION).tar.gz"; \
-  else echo "make package: the source tarball not made: $(CURDIR) is not the top of a git work tree"; fi
-
-# The packages of the Linux program, and of the Windows, aarch64 and web
-# programs where their tools are installed; the source tarball; and
-# SHA256SUMS, the checksums of them all.
+# The packages of every build whose tools are installed, the source
+# tarball, the record of the tools and SHA256SUMS (cmake/make_release).
 package: need-package all
-	@rm -rf dist
-	@$(call make_packages,$(BUILD))
-	+@$(call package_where,windows,$(WINDOWS_BUILD),the Windows zip)
-	+@$(call package_where,aarch64,$(AARCH64_BUILD),the aarch64 packages)
-	+@$(call package_where,web,$(WEB_BUILD),the web zip)
-	@$(source_tarball)
-	@cd dist && sums=$$(sha256sum $$(LC_ALL=C ls)) && printf '%s\n' "$$sums" >SHA256SUMS && echo "Made dist/SHA256SUMS"
+	+@cmake/make_release "$(MAKE)" $(BUILD) $(WINDOWS_BUILD) $(AARCH64_BUILD) $(WEB_BUILD)
 
 # The software model against the x87 and MPFR at length: DIFFERENTIAL_SHARDS
 # processes at once, each with a seed of its own and DIFFERENTIAL_RUNS cases

@@ -1,6 +1,8 @@
 /* The least a run can do: read the input in 128-byte requests until it has
  * its 13 lines, and write the program's output in blocks of 128 bytes, the
- * way the program does on a file or pipe. */
+ * way the program does on a file or pipe. It is hardened as the program is:
+ * the options of cmake/hardening.cmake reach every program of the build,
+ * this one too. */
 #include <unistd.h>
 
 #include "run_output.h"

@@ -22,6 +22,13 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   set(ENV{SOURCE_DATE_EPOCH} ${epoch})
 endif()
 
+# cpack would take the build machine's architecture for a target that the
+# table of targets does not name.
+if(CPACK_GENERATOR STREQUAL "DEB" AND NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+  message(FATAL_ERROR "The target ${CPACK_VEKTOR_TARGET_TRIPLET} has no Debian architecture in the table of targets, "
+                      "cmake/target.cmake: add its row")
+endif()
+
 # A Linux package depends on the C library from the version that the
 # program needs: the newest GLIBC_ version of its dynamic symbols, which the
 # program's own table names. (A program that loads the shared C++ run-time

@@ -31,6 +31,7 @@ endfunction()
 #
 #   Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 #   Upstream-Name: vektor
+#   Comment: The program holds a few routines of libgcc and libstdc++, ...
 #
 #   Files: *
 #   Copyright: 2026 the vektor authors
@@ -49,6 +50,16 @@ function(vektor_debian_copyright homepage output)
   if(homepage)
     set(source "Source: ${homepage}\n")
   endif()
+  # The program links in a few routines of GCC's run-time libraries
+  # (VEKTOR_STATIC_RUNTIME), whose notice the header's comment gives.
+  string(CONCAT gcc_notice
+                "Comment: The program holds a few routines of libgcc and libstdc++, the run-time\n"
+                " libraries of GCC, which its build links in: Copyright (C) the Free Software\n"
+                " Foundation, Inc., under the GNU General Public License, version 3 or later\n"
+                " (/usr/share/common-licenses/GPL-3), with the GCC Runtime Library Exception,\n"
+                " version 3.1, which lets a program that GCC compiled, with these routines in\n"
+                " it, be handed out under terms of its own.\n")
   file(WRITE ${output} "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
-                       "Upstream-Name: vektor\n${source}\nFiles: *\nCopyright: ${holder}\nLicense: Expat\n${body}\n")
+                       "Upstream-Name: vektor\n${source}${gcc_notice}\nFiles: *\nCopyright: ${holder}\nLicense: Expat\n"
+                       "${body}\n")
 endfunction()

@@ -1,14 +1,15 @@
 # The packages of each build, made by its `package` target (`make package`
 # makes them all) into dist/ of the source tree:
 #   Linux      vektor_VERSION_ARCH.deb and vektor-VERSION-linux-PROCESSOR.tar.gz
-#   Windows    vektor-VERSION-windows-x86_64.zip
+#   Windows    vektor-VERSION-windows-PROCESSOR.zip
 #   the web    vektor-VERSION-web.zip, the files to serve and their licence
-# Each holds what the build installs (cmake/install.cmake), the program
-# stripped. The same commit gives the same bytes in every package, whatever
+# ARCH and PROCESSOR are the target's (cmake/target.cmake). Each holds what
+# the build installs (cmake/install.cmake), the program stripped. The same commit gives the same bytes in every package, whatever
 # the folder, the user, the umask, the locale, the time zone or the time of
 # the build: every file has the time SOURCE_DATE_EPOCH, which cpack takes
 # from the commit (cmake/cpack_project.cmake), and the tarballs and zips
 # are written in one canonical form (cmake/canonical_archives.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/target.cmake)
 set(CPACK_PACKAGE_NAME vektor)
 set(CPACK_PACKAGE_VENDOR "the vektor authors")
 set(CPACK_PACKAGE_CONTACT "${VEKTOR_PACKAGE_CONTACT}")
@@ -39,15 +40,12 @@ if(EMSCRIPTEN)
   set(CPACK_INSTALL_CMAKE_PROJECTS "")
 elseif(WIN32)
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME vektor-${PROJECT_VERSION}-windows-x86_64)
+  set(CPACK_PACKAGE_FILE_NAME vektor-${PROJECT_VERSION}-windows-${VEKTOR_TARGET_FILE_NAME})
 else()
   set(CPACK_GENERATOR DEB TGZ)
-  set(CPACK_PACKAGE_FILE_NAME vektor-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
-  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
-    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
-  else()
-    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
-  endif()
+  set(CPACK_PACKAGE_FILE_NAME vektor-${PROJECT_VERSION}-linux-${VEKTOR_TARGET_FILE_NAME})
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${VEKTOR_TARGET_DEBIAN}")
+  set(CPACK_VEKTOR_TARGET_TRIPLET ${VEKTOR_TARGET_TRIPLET})
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION math)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -4,6 +4,7 @@
 // windows.h names CharToOemA also by this seam's name.
 #undef AnsiToOem
 
+#include <atomic>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -80,10 +81,59 @@ std::int32_t GetLastError() { return last_error; }
 
 bool IsBrokenPipe(std::int32_t error) { return error == ERROR_BROKEN_PIPE; }
 
-bool SetConsoleCP(std::uint32_t code_page) { return ::SetConsoleCP(code_page) != 0; }
-bool SetConsoleOutputCP(std::uint32_t code_page) { return ::SetConsoleOutputCP(code_page) != 0; }
+namespace {
 
-void ExitProcess(std::int32_t code) { ::ExitProcess(static_cast<UINT>(code)); }
+// The code pages that the console had before the program first set its
+// own, 0 while it has set none. The console belongs to the window, not to
+// the program: every end of the run puts them back, so that what runs next
+// in the same window reads and writes as it did before. Atomic, since the
+// console event handler reads them on a thread of the system's.
+constinit std::atomic<UINT> original_input_code_page = 0;
+constinit std::atomic<UINT> original_output_code_page = 0;
+
+void RestoreCodePages() {
+  if (original_input_code_page != 0) ::SetConsoleCP(original_input_code_page);
+  if (original_output_code_page != 0) ::SetConsoleOutputCP(original_output_code_page);
+}
+
+// A Ctrl+C or a closed window ends the process by the system's own exit,
+// which this handler precedes; it leaves the event to the default handler.
+BOOL WINAPI OnConsoleEvent(DWORD) {
+  RestoreCodePages();
+  return FALSE;
+}
+
+// Keeps `before` as the original code page where none is kept yet, and
+// installs the console event handler once there is one to put back.
+void KeepOriginal(std::atomic<UINT>* original, UINT before) {
+  if (*original != 0 || before == 0) return;  // 0: no console, nothing to put back
+  if (original_input_code_page == 0 && original_output_code_page == 0) {
+    ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+  }
+  *original = before;
+}
+
+}  // namespace
+
+bool SetConsoleCP(std::uint32_t code_page) {
+  const UINT before = ::GetConsoleCP();
+  if (::SetConsoleCP(code_page) == 0) return false;
+  KeepOriginal(&original_input_code_page, before);
+  return true;
+}
+
+bool SetConsoleOutputCP(std::uint32_t code_page) {
+  const UINT before = ::GetConsoleOutputCP();
+  if (::SetConsoleOutputCP(code_page) == 0) return false;
+  KeepOriginal(&original_output_code_page, before);
+  return true;
+}
+
+// Every end of a run comes here, a failure report's and a fault's too.
+void ExitProcess(std::int32_t code) {
+  RestoreCodePages();
+  ::ExitProcess(static_cast<UINT>(code));
+}
 
 // The counted form of CharToOemA: the text has no terminating zero.
 void AnsiToOem(char* text, std::uint32_t length) { ::CharToOemBuffA(text, text, length); }
@@ -131,7 +181,9 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
     const FaultRecord record = Describe(*exception->ExceptionRecord);
     fault_handler(record);
   }
-  // Not handled here: the filter that was in place before decides.
+  // Not handled here: the filter that was in place before decides, and the
+  // process most likely ends.
+  RestoreCodePages();
   return previous_filter != nullptr ? previous_filter(exception) : EXCEPTION_CONTINUE_SEARCH;
 }
 

@@ -14,7 +14,7 @@
 import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { constants, gzipSync } from 'node:zlib';
+import { execFileSync } from 'node:child_process';
 
 const [pageTemplate, sourceDir, moduleDir, siteDir, ...files] = process.argv.slice(2);
 const SERVICE_WORKER = 'service-worker.js';
@@ -83,9 +83,17 @@ if (files.includes(SERVICE_WORKER)) {
   contents.set(SERVICE_WORKER, Buffer.from(worker));
 }
 
+// The gzip of a file, for the hosts that serve it precompressed: by
+// Debian's gzip at its highest level, with no name and no time, whose
+// bytes are fixed for a release, where node's own zlib gives other bytes
+// in other versions of node.
+function gzip(bytes) {
+  return execFileSync('gzip', ['-9', '-n', '-c'], { input: bytes, maxBuffer: 64 * 1024 * 1024 });
+}
+
 rmSync(siteDir, { recursive: true, force: true });
 mkdirSync(siteDir, { recursive: true });
 for (const [name, bytes] of contents) {
   writeFileSync(path.join(siteDir, name), bytes);
-  writeFileSync(path.join(siteDir, `${name}.gz`), gzipSync(bytes, { level: constants.Z_BEST_COMPRESSION }));
+  writeFileSync(path.join(siteDir, `${name}.gz`), gzip(bytes));
 }

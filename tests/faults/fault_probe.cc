@@ -12,6 +12,7 @@
 #include "console/output.h"
 #include "extended/extended.h"
 #include "failures/run.h"
+#include "platform/platform.h"
 #include "tests/faults/machine_faults.h"
 
 // The out-of-memory probe needs a failing malloc, also under the address
@@ -71,6 +72,10 @@ const char* PastTheStack() {
 }
 
 void Probe() {
+  // The console's code pages as the dialogue sets them, which every end of
+  // a run, a fault's too, puts back.
+  platform::SetConsoleCP(1251);
+  platform::SetConsoleOutputCP(1251);
   console::WriteText(console::ConsoleOut, "pending", 0);
   console::StatementFlush(console::ConsoleOut);
   if (std::strcmp(fault, "sqrt") == 0) {
