@@ -13,11 +13,14 @@
 // input.", the report's second line, is told by the line being read: its
 // first word, the bytes above 32 that follow the blanks, is what the
 // program took for a number, and it takes at most 32 bytes of one.
+// Where the line shows no more (a line with nothing on it, or a number that
+// fits, with the word that failed read before), only that is said.
 function explainFailure(report, line) {
+  const notAnInteger = 'Ошибка ввода: введено не целое число.';
   if (!/^Invalid numeric input\.$/m.test(report)) return 'Программа завершилась из-за ошибки; её сообщение выше, на английском.';
   const word = /^[\x00-\x20]*([^\x00-\x20]*)/.exec(line)[1];
   const number = /^[+-]?(?:(?:\$|0x|0X|x|X)(?<hex>[0-9A-Fa-f]+)|(?<decimal>[0-9]+))$/.exec(word);
-  if (word === '') return 'Ошибка ввода: введено не целое число.';
+  if (word === '') return notAnInteger;
   if (number === null) return `Ошибка ввода: строка «${quoted(line)}» — не целое число.`;
   if (word.length > 32) return `Ошибка ввода: число «${quoted(word)}» длиннее 32 знаков, а программа читает числа не длиннее 32 знаков.`;
   const { hex, decimal } = number.groups;
@@ -28,7 +31,7 @@ function explainFailure(report, line) {
   if (digits.length > 10 || Number(digits) > (word.startsWith('-') ? 2147483648 : 2147483647)) {
     return `Ошибка ввода: число «${word}» вне диапазона 32-битных целых чисел, от -2147483648 до 2147483647.`;
   }
-  return 'Ошибка ввода: введено не целое число.';
+  return notAnInteger;
 }
 
 // The first 40 characters of a line, and an ellipsis where there are more.

@@ -242,6 +242,11 @@ for (const engine of [chromium(), firefox(), webkit()]) {
           assert.ok(layout.scrollWidth <= layout.content, `${width} px: the page is ${layout.scrollWidth} px wide`);
           const screen = await page.evaluate(() => document.getElementById('frame').contentDocument.getElementById('transcript').innerText);
           assert.ok(screen.includes(DIVISION_BY_ZERO) && screen.includes(scalarProduct(-2147483648)));
+          // The frame at the top, drawn.
+          await page.evaluate(() => new Promise((resolve) => {
+            scrollTo(0, 0);
+            requestAnimationFrame(() => requestAnimationFrame(resolve));
+          }));
           await screenshot(page, `${engine.name}-${width}.png`);
           assert.equal(layout.rows, layout.lines, `${width} px: a line of the dialogue wraps: ${JSON.stringify(layout)}`);
 
