@@ -24,8 +24,8 @@ import { createSiteServer } from '../../web/serve.mjs';
 import { chromiumOptions, explained, TIMEOUT, waitFor } from './browsers.mjs';
 import { contrast } from './contrast.mjs';
 import {
-  AGAIN, answers, dialogue, DIVISION_BY_ZERO, ENTRY_END, enteringX, failure, hexOutOfRange, NO_INTEGER, notAnInteger,
-  OTHER_FAILURE, outOfRange, prompt, scalarProduct, SUCCESS, tooLong,
+  AGAIN, answers, dialogue, DIVISION_BY_ZERO, ENTRY_END, enteringX, failure, hexOutOfRange, INTERRUPTED, NO_INTEGER,
+  notAnInteger, OTHER_FAILURE, outOfRange, prompt, scalarProduct, SUCCESS, tooLong,
 } from './transcript.mjs';
 
 const build = path.resolve(process.env.VEKTOR_WEB_BUILD ?? 'build-web');
@@ -439,7 +439,8 @@ test('a screen reader finds the dialogue with each prompt once, the field, the r
   await waitForPrompt(page, 1);
   let nodes = await accessibleNodes(page);
   const input = nodes.find((n) => n.role === 'textbox');
-  assert.equal(input?.name, 'Строка ввода');
+  const FIELD = 'Строка ввода';
+  assert.equal(input?.name, FIELD);
   assert.equal(input?.focused, true);
   const log = nodes.find((n) => n.role === 'log');
   assert.equal(log?.name, 'Диалог программы');
@@ -451,7 +452,7 @@ test('a screen reader finds the dialogue with each prompt once, the field, the r
   await page.keyboard.press('Enter');
   await waitForPrompt(page, 2);
   nodes = await accessibleNodes(page);
-  assert.equal(nodes.find((n) => n.role === 'textbox')?.name, 'Строка ввода');
+  assert.equal(nodes.find((n) => n.role === 'textbox')?.name, FIELD);
   assert.deepEqual(namedWith(nodes, prompt(2).trimEnd()), []);
   await page.keyboard.type('x');
   await page.keyboard.press('Enter');
@@ -692,6 +693,13 @@ test('the explanation quotes what the program read: a line handed over by Ctrl+D
   await chord(page, 'KeyD');
   await enterLine(page, '');
   assert.equal(await endMessage(page), failure(outOfRange('99999999999')));
+  // So does the end of the input.
+  await page.click('#again');
+  await waitForPrompt(page, 1);
+  await page.keyboard.type('abc');
+  await chord(page, 'KeyD');
+  await chord(page, 'KeyD');
+  assert.equal(await endMessage(page), failure(notAnInteger('abc')));
   assertClean(page);
   await close(page);
 });
@@ -911,7 +919,7 @@ const SCHEMES = [
   { name: 'forced colours', features: [{ name: 'forced-colors', value: 'active' }] },
 ];
 
-test('axe finds no violation at the start, mid-dialogue, after the result and after a failure, in every scheme', async () => {
+test('axe finds no violation at the start, mid-dialogue, after the result, a failure and Ctrl+C, in every scheme', async () => {
   for (const scheme of SCHEMES) {
     const page = await openPage(DESKTOP, { url: null });
     await page.cdp.send('Emulation.setEmulatedMedia', { features: scheme.features });
@@ -932,7 +940,6 @@ test('axe finds no violation at the start, mid-dialogue, after the result and af
     await enterLine(page, 'x'.repeat(50));
     assert.equal(await endMessage(page), failure(notAnInteger(`${'x'.repeat(40)}…`)));
     found.failure = await axeViolations(page);
-    assert.deepEqual(found, { start: [], 'mid-dialogue': [], result: [], failure: [] }, scheme.name);
     if (scheme.name === 'forced colours') {
       // Colour no longer tells typed input and standard error from output.
       const looks = await page.evaluate(() => ['#transcript .typed', '#transcript .error', '#transcript'].map((selector) => {
@@ -942,6 +949,14 @@ test('axe finds no violation at the start, mid-dialogue, after the result and af
       assert.deepEqual(looks, ['underline solid normal', 'underline wavy italic', 'none solid normal']);
       await screenshot(page, 'desktop-1280x800-bad-component-forced-colours.png');
     }
+    // A run interrupted by Ctrl+C.
+    await page.click('#again');
+    await waitForPrompt(page, 1);
+    await page.keyboard.type('1');
+    await chord(page, 'KeyC');
+    assert.equal(await endMessage(page), INTERRUPTED);
+    found.interrupted = await axeViolations(page);
+    assert.deepEqual(found, { start: [], 'mid-dialogue': [], result: [], failure: [], interrupted: [] }, scheme.name);
     assertClean(page);
     await close(page);
   }
