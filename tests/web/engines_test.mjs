@@ -229,12 +229,14 @@ for (const engine of [chromium(), firefox(), webkit()]) {
       assert.deepEqual(await screenLines(page), CANONICAL);
     });
 
-    check('from 320 px up nothing scrolls sideways, no line of the results wraps, and a long line wraps in the console',
+    check('nothing scrolls sideways, at 320 px zoomed to 200 % too; from 320 px no line of the results wraps',
       async (page) => {
         // The longest lines the results can have: a division by zero, and
         // the most negative product and component.
         const constant = ['1', '1', '1', '1', '1', '1', '-2147483648', '0', '0', '0', '0', '0', ''];
-        for (const width of [320, 360]) {
+        // 160 px is 320 px zoomed to 200 %: the lines may wrap there, but
+        // nothing scrolls sideways.
+        for (const width of [160, 320, 360]) {
           await openFrame(page, width);
           assert.equal(await runInFrame(page, constant), SUCCESS);
           let layout = await page.evaluate(frameLayout);
@@ -247,8 +249,8 @@ for (const engine of [chromium(), firefox(), webkit()]) {
             scrollTo(0, 0);
             requestAnimationFrame(() => requestAnimationFrame(resolve));
           }));
-          await screenshot(page, `${engine.name}-${width}.png`);
-          assert.equal(layout.rows, layout.lines, `${width} px: a line of the dialogue wraps: ${JSON.stringify(layout)}`);
+          if (width >= 320) await screenshot(page, `${engine.name}-${width}.png`);
+          if (width >= 320) assert.equal(layout.rows, layout.lines, `${width} px: a line of the dialogue wraps: ${JSON.stringify(layout)}`);
 
           // 60 digits, and a line of 200 characters with no blank.
           await page.evaluate(() => document.getElementById('frame').contentDocument.getElementById('again').click());
