@@ -122,7 +122,7 @@ function refuseSynchronousCompile() {
 
 // The page again, in a frame `width` px wide at the top of the page, where
 // a classic scrollbar, in an engine that draws one, takes its share as on
-// a desktop; `lines` are handed over as a paste hands them over.
+// a desktop.
 async function openFrame(page, width) {
   await page.evaluate((w) => {
     const frame = document.createElement('iframe');
@@ -136,6 +136,8 @@ async function openFrame(page, width) {
     prompt(1).trimEnd());
 }
 
+// Hands `lines` over to the frame's run, as a paste does, and gives the
+// message at its end.
 async function runInFrame(page, lines) {
   await page.evaluate((text) => {
     const field = document.getElementById('frame').contentDocument.getElementById('line');
@@ -146,11 +148,13 @@ async function runInFrame(page, lines) {
 }
 
 // How the frame's page is laid out: its width and that of its content, the
-// transcript's lines and the rows of the screen they take, and the parts of
-// the typed lines and of the explanation that stand outside the console or
-// the page.
+// transcript's lines and the rows of the screen they take, the parts of the
+// typed lines and of the explanation that stand outside the console or the
+// page, and for a message the console's text size, and the width of 43
+// columns and of the console's text.
 function frameLayout() {
   const doc = document.getElementById('frame').contentDocument;
+  const style = getComputedStyle(doc.getElementById('screen'));
   const range = doc.createRange();
   range.selectNodeContents(doc.getElementById('transcript'));
   const rows = new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.bottom))).size;
@@ -164,8 +168,9 @@ function frameLayout() {
   const columns = probe.getBoundingClientRect().width;
   probe.remove();
   return {
-    font: `${getComputedStyle(doc.getElementById('screen')).fontSize} ${getComputedStyle(doc.getElementById('screen')).fontFamily}`,
-    columns, screenWidth: doc.getElementById('screen').clientWidth,
+    font: style.fontSize,
+    columns,
+    text: doc.getElementById('screen').clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight),
     scrollWidth: doc.documentElement.scrollWidth,
     content,
     lines: doc.getElementById('transcript').innerText.trimEnd().split('\n').length,
