@@ -4,9 +4,43 @@
 // input methods, soft keyboards and screen readers work as in any text field.
 // It hands lines over as a terminal in canonical mode does: a read takes at
 // most one line, lines typed ahead wait for the program, and Ctrl+D on an
-// empty line ends the input. The program reads the UTF-8 of what is typed.
+// empty line ends the input, and Ctrl+C with nothing selected interrupts
+// the run. The program reads the UTF-8 of what is typed.
 'use strict';
-(() => {
+
+// What went wrong, said in Russian beside the program's own report, which
+// is in English. The one failure that the dialogue meets, "Invalid numeric
+// input.", the report's second line, is told by the line being read: its
+// first word, the bytes above 32 that follow the blanks, is what the
+// program took for a number, and it takes at most 32 bytes of one.
+// Where the line shows no more (a line with nothing on it, or a number that
+// fits, with the word that failed read before), only that is said.
+function explainFailure(report, line) {
+  const notAnInteger = 'Ошибка ввода: введено не целое число.';
+  if (!/^Invalid numeric input\.$/m.test(report)) return 'Программа завершилась из-за ошибки; её сообщение выше, на английском.';
+  const word = /^[\x00-\x20]*([^\x00-\x20]*)/.exec(line)[1];
+  const number = /^[+-]?(?:(?:\$|0x|0X|x|X)(?<hex>[0-9A-Fa-f]+)|(?<decimal>[0-9]+))$/.exec(word);
+  if (word === '') return notAnInteger;
+  if (number === null) return `Ошибка ввода: строка «${quoted(line)}» — не целое число.`;
+  if (word.length > 32) return `Ошибка ввода: число «${quoted(word)}» длиннее 32 знаков, а программа читает числа не длиннее 32 знаков.`;
+  const { hex, decimal } = number.groups;
+  if (hex !== undefined && hex.replace(/^0+/, '').length > 8) {
+    return `Ошибка ввода: число «${word}» вне диапазона 32-битных целых чисел: в шестнадцатеричной записи не больше 8 значащих цифр.`;
+  }
+  const digits = decimal?.replace(/^0+/, '') ?? '';
+  if (digits.length > 10 || Number(digits) > (word.startsWith('-') ? 2147483648 : 2147483647)) {
+    return `Ошибка ввода: число «${word}» вне диапазона 32-битных целых чисел, от -2147483648 до 2147483647.`;
+  }
+  return notAnInteger;
+}
+
+// The first 40 characters of a line, and an ellipsis where there are more.
+function quoted(line) {
+  const characters = [...line];
+  return characters.length > 40 ? `${characters.slice(0, 40).join('')}…` : line;
+}
+
+if (typeof document === 'object') (() => {
   const screen = document.getElementById('screen');
   const loading = document.getElementById('loading');
   const transcript = document.getElementById('transcript');
@@ -22,7 +56,6 @@
   const updateButton = document.getElementById('update-load');
   const encoder = new TextEncoder();
   const LINE_END = /\r\n|\r|\n/;
-  const UNNAMED_LINE = 'Строка ввода';
   const TYPED_AHEAD_SHOWN = 13;  // as many lines as the program reads at most
 
   // The console of one run. The module calls read(capacity), which resolves
@@ -37,12 +70,15 @@
       this.waiting = null;  // the read that waits: {capacity, resolve}
       this.prompted = false;     // the program has waited for a line
       this.lastLine = '';        // the line read last, without its end
+      this.lastEnded = true;     // it had its end: the next line is a line of its own
+      this.interrupted = false;  // by Ctrl+C: the module's read is never answered
       this.errorText = '';       // what standard error has shown
       this.streams = new Map();  // for each output stream: {decoder, carriageReturn}
       this.errorBlock = null;    // the element that standard error is writing into
     }
 
     read(capacity) {
+      if (this.interrupted) return new Promise(() => {});
       return new Promise((resolve) => {
         this.waiting = { capacity, resolve };
         if (!this.answer()) this.awaitLine();
@@ -50,6 +86,7 @@
     }
 
     write(stream, bytes) {
+      if (this.interrupted) return;
       let state = this.streams.get(stream);
       if (state === undefined) {
         state = { decoder: new TextDecoder(), carriageReturn: false };
@@ -65,11 +102,12 @@
     }
 
     exit(code) {
+      if (this.interrupted) return;
       if (current === this) current = null;
       // What the program has not read is dropped, as a terminal drops it.
       this.lines = [];
       this.next = 0;
-      showEnd(code, this.errorText === '' ? '' : failureCause(this.errorText, this.lastLine));
+      showEnd(code, this.errorText === '' ? '' : explainFailure(this.errorText, this.lastLine));
     }
 
     // The user hands over lines, each with its line end or, by Ctrl+D, one
@@ -83,6 +121,20 @@
     endInput() {
       this.lines.push(null);
       this.offer();
+    }
+
+    // Ctrl+C, as on a terminal: the line being typed is shown with "^C" and
+    // dropped with the lines typed ahead, and the run ends as a shell
+    // reports a program ended by the interrupt signal, with 128 + 2. The
+    // module is left waiting in a read that no one answers.
+    interrupt(text) {
+      this.show(`${text}^C\n`, 'typed');
+      this.interrupted = true;
+      current = null;
+      loading.hidden = true;
+      this.lines = [];
+      this.next = 0;
+      showEnd(130, '', 'Программа прервана сочетанием Ctrl+C');
     }
 
     // A read that waits takes the first line handed over, and answer() lists
@@ -100,7 +152,9 @@
           this.ended = true;
         } else {
           this.show(line.withLineEnd ? `${line.text}\n` : line.text, 'typed');
-          this.lastLine = line.text;
+          // A line handed over without its end goes on in the next one.
+          this.lastLine = this.lastEnded ? line.text : this.lastLine + line.text;
+          this.lastEnded = line.withLineEnd;
           this.rest = encoder.encode(line.withLineEnd ? `${line.text}\r\n` : line.text);
         }
         this.showTypedAhead();
@@ -118,12 +172,11 @@
     }
 
     // The program waits for a line, after its prompt. At the first prompt
-    // the field takes the focus, unless the user has put it elsewhere.
+    // the field takes the focus, unless the user has put it elsewhere. The
+    // field keeps its one name: the prompt is said by the transcript, a
+    // live region, and would be said again as the field's name.
     awaitLine() {
       loading.hidden = true;
-      const text = transcript.textContent;
-      const prompt = text.slice(text.lastIndexOf('\n') + 1).trim();
-      field.setAttribute('aria-label', prompt === '' ? UNNAMED_LINE : prompt);
       if (!this.prompted) focusUnclaimed();
       this.prompted = true;
       keepInView(field);
@@ -183,15 +236,6 @@
     if (ones === 1 && tens !== 11) word = 'строка';
     else if (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14)) word = 'строки';
     return `${n.toLocaleString('ru-RU')} ${word}`;
-  }
-
-  // What went wrong, said in Russian beside the program's own report, which
-  // is in English: a line that is not an integer, the one failure that the
-  // dialogue meets, is told by the report's message, its second line.
-  function failureCause(report, lastLine) {
-    if (!/^Invalid numeric input\.$/m.test(report)) return 'Программа остановлена ошибкой; её сообщение выше, на английском.';
-    const line = lastLine.length > 40 ? `${lastLine.slice(0, 40)}…` : lastLine;
-    return `Ошибка ввода: строка «${line}» — не целое число.`;
   }
 
   let current = null;  // the run in progress
@@ -275,13 +319,27 @@
     }
   });
 
+  // Ctrl+C with nothing selected interrupts the run, as on a terminal,
+  // wherever the focus is; with a selection it copies, as everywhere.
+  document.addEventListener('keydown', (event) => {
+    if (current === null || event.isComposing || event.code !== 'KeyC' || !event.ctrlKey) return;
+    if (event.altKey || event.metaKey || event.shiftKey) return;
+    // A selection in a text field is not the document's.
+    const active = document.activeElement;
+    const inField = typeof active?.selectionStart === 'number' && active.selectionStart !== active.selectionEnd;
+    if (inField || !getSelection().isCollapsed) return;
+    event.preventDefault();
+    const text = field.value;
+    field.value = '';
+    current.interrupt(text);
+  });
+
   // `cause`, on a failure, says in Russian what went wrong; it stands below
   // the outcome, outside the transcript, which stays what the program wrote.
-  function showEnd(code, cause) {
+  function showEnd(code, cause, outcome = code === 0 ? 'Программа завершилась успешно' : 'Программа завершилась с ошибкой') {
     field.hidden = true;
     typedAhead.hidden = true;
     typedAheadRest.hidden = true;
-    const outcome = code === 0 ? 'Программа завершилась успешно' : 'Программа завершилась с ошибкой';
     endMessage.textContent = `${outcome}. Код завершения: ${code}.`;
     if (cause !== '') {
       const line = document.createElement('span');
@@ -366,14 +424,16 @@
     copyStatus.textContent = '';
     field.value = '';
     field.hidden = false;
-    field.setAttribute('aria-label', UNNAMED_LINE);
     current = new Run();
     focusUnclaimed();
     return current;
   }
 
+  // After a run interrupted while the module was loading, the next one
+  // starts once the module is there.
   againButton.addEventListener('click', () => {
-    start(newRun());
+    const run = newRun();
+    if (moduleBytes !== null) start(run);
     field.focus();
   });
 
@@ -395,7 +455,7 @@
   const first = newRun();
   document.addEventListener('DOMContentLoaded', () => {
     readModule();
-    start(first);
+    if (current !== null) start(current);
   });
 
   // The page keeps itself for the next visit, also with no network.

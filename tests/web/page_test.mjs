@@ -15,13 +15,18 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
+import vm from 'node:vm';
 import { gzipSync } from 'node:zlib';
 import { AxePuppeteer } from '@axe-core/puppeteer';
 import lighthouse from 'lighthouse';
 import puppeteer, { KnownDevices, PredefinedNetworkConditions } from 'puppeteer-core';
 import { createSiteServer } from '../../web/serve.mjs';
 import { chromiumOptions, explained, TIMEOUT, waitFor } from './browsers.mjs';
-import { answers, dialogue } from './transcript.mjs';
+import { contrast } from './contrast.mjs';
+import {
+  AGAIN, answers, dialogue, DIVISION_BY_ZERO, ENTRY_END, enteringX, failure, hexOutOfRange, INTERRUPTED, NO_INTEGER,
+  notAnInteger, OTHER_FAILURE, outOfRange, prompt, scalarProduct, SUCCESS, tooLong,
+} from './transcript.mjs';
 
 const build = path.resolve(process.env.VEKTOR_WEB_BUILD ?? 'build-web');
 const site = path.join(build, 'site');
@@ -33,14 +38,12 @@ const DEVICES = [
   { name: 'pixel-5', emulation: KnownDevices['Pixel 5'], phone: true },
   { name: 'iphone-13', emulation: KnownDevices['iPhone 13'], phone: true },
   { name: 'phone-360', emulation: KnownDevices['Moto G4'], phone: true },
+  { name: 'phone-320', emulation: KnownDevices['iPhone SE'], phone: true },
 ];
 const DESKTOP = DEVICES[0];
 
 const CANONICAL = dialogue({ echo: true }).trimEnd().split('\n');
 const REPORT = [/^Exception EInOutError in module vektor\.wasm at [0-9A-F]{8}\.$/, /^Invalid numeric input\.$/];
-const SUCCESS = 'Программа завершилась успешно. Код завершения: 0.';
-const FAILURE = 'Программа завершилась с ошибкой. Код завершения: 1.';
-const notAnInteger = (line) => `${FAILURE}\nОшибка ввода: строка «${line}» — не целое число.`;
 
 let browser;
 let server;
@@ -113,7 +116,7 @@ async function waitForScreen(page, text) {
 }
 
 async function waitForPrompt(page, n) {
-  await waitForScreen(page, `${n} - я компонента:`);
+  await waitForScreen(page, prompt(n).trimEnd());
 }
 
 // The element that has the focus: its id, else its tag.
@@ -178,7 +181,7 @@ async function runCanonicalDialogue(page) {
     await waitInView(page, '#line');
     await enterLine(page, answers[i]);
   }
-  await waitForScreen(page, 'Скалярное произведение X и Y = 89');
+  await waitForScreen(page, scalarProduct(89));
   assert.equal(await page.$eval('#end-message', (e) => e.innerText), '', 'the run waits for the final Enter');
   await enterLine(page, '');
   assert.equal(await endMessage(page), SUCCESS);
@@ -213,6 +216,57 @@ async function screenshot(page, name) {
   await page.screenshot({ path: path.join(dir, name), fullPage: true });
 }
 
+// The page's script, run without a page: what it defines for itself.
+async function pageScript() {
+  const context = vm.createContext({});
+  vm.runInContext(await readFile(new URL('../../web/console.js', import.meta.url), 'utf8'), context);
+  return context;
+}
+
+test('the explanation of a failure is true for every kind of line and report', async () => {
+  const { explainFailure } = await pageScript();
+  const invalid = 'Exception EInOutError in module vektor.wasm at 000039A7.\nInvalid numeric input.\n';
+  const megabyte = '7'.repeat(1 << 20);
+  const cases = [
+    // Numbers beyond 32 bits, in either base, either way, after blanks.
+    [invalid, '2147483648', outOfRange('2147483648')],
+    [invalid, '-2147483649', outOfRange('-2147483649')],
+    [invalid, ' \t+0002147483648 junk', outOfRange('+0002147483648')],
+    [invalid, '99999999999', outOfRange('99999999999')],
+    [invalid, '$100000000', hexOutOfRange('$100000000')],
+    [invalid, '-0x1FFFFFFFF', hexOutOfRange('-0x1FFFFFFFF')],
+    // Longer than 32 bytes, whatever the value.
+    [invalid, `${'0'.repeat(32)}1`, tooLong(`${'0'.repeat(32)}1`)],
+    [invalid, megabyte, tooLong(`${'7'.repeat(40)}…`)],
+    [invalid, `-$${'0'.repeat(31)}`, tooLong(`-$${'0'.repeat(31)}`)],
+    // Not a number at all: the line is quoted, up to 40 characters.
+    [invalid, 'abc', notAnInteger('abc')],
+    [invalid, '12abc 5', notAnInteger('12abc 5')],
+    [invalid, '1.5', notAnInteger('1.5')],
+    [invalid, '--5', notAnInteger('--5')],
+    [invalid, '- 5', notAnInteger('- 5')],
+    [invalid, '0x', notAnInteger('0x')],
+    [invalid, '$', notAnInteger('$')],
+    [invalid, '٣', notAnInteger('٣')],
+    [invalid, 'минус пять', notAnInteger('минус пять')],
+    [invalid, `${'x'.repeat(33)}1`, notAnInteger(`${'x'.repeat(33)}1`)],
+    [invalid, 'я'.repeat(41), notAnInteger(`${'я'.repeat(40)}…`)],
+    [invalid, '😀'.repeat(41), notAnInteger(`${'😀'.repeat(40)}…`)],
+    // A line with nothing on it, or one that is a valid number, is not what
+    // failed: nothing is said of it.
+    [invalid, '', NO_INTEGER],
+    [invalid, ' \t ', NO_INTEGER],
+    [invalid, '-2147483648', NO_INTEGER],
+    // Any other report.
+    ['Exception EInvalidOp in module vektor.wasm at 00001234.\nInvalid floating point operation.\n', 'abc', OTHER_FAILURE],
+    ['Exception EInOutError in module vektor.wasm at 000039A7.\nDisk full.\n', '1', OTHER_FAILURE],
+    ['Trap in module vektor.wasm: divide by zero.\n', '1', OTHER_FAILURE],
+  ];
+  for (const [report, line, expected] of cases) {
+    assert.equal(explainFailure(report, line), expected, `${JSON.stringify(line.slice(0, 50))} after ${JSON.stringify(report)}`);
+  }
+});
+
 for (const device of DEVICES) {
   test(`${device.name}: the canonical dialogue, each line whole, then a bad component`, async () => {
     responses = [];
@@ -236,9 +290,9 @@ for (const device of DEVICES) {
     await enterLine(page, '1');
     await waitForPrompt(page, 2);
     await enterLine(page, 'abc');
-    assert.equal(await endMessage(page), notAnInteger('abc'));
+    assert.equal(await endMessage(page), failure(notAnInteger('abc')));
     const lines = await screenLines(page);
-    assert.deepEqual(lines.slice(0, 4), ['Вектор Х', 'Введите координаты вектора.', '1 - я компонента: 1', '2 - я компонента: abc']);
+    assert.deepEqual(lines.slice(0, 4), enteringX(['1', 'abc'], { waiting: false }));
     assert.equal(lines.length, 6);
     assert.match(lines[4], REPORT[0]);
     assert.match(lines[5], REPORT[1]);
@@ -249,19 +303,6 @@ for (const device of DEVICES) {
     assertClean(page);
     await close(page);
   });
-}
-
-// WCAG's contrast ratio of two computed colours "rgb(r, g, b)".
-function contrast(a, b) {
-  const luminance = (colour) => {
-    const [r, g, bl] = colour.match(/[0-9.]+/g).slice(0, 3).map((c) => {
-      const s = Number(c) / 255;
-      return s <= 0.04045 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4;
-    });
-    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
-  };
-  const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
-  return (hi + 0.05) / (lo + 0.05);
 }
 
 test('the text has a contrast of 4.5:1 at least, in the light and the dark scheme', async () => {
@@ -308,7 +349,7 @@ test('editing keys edit the line in the field and leave the number as typed', as
   assert.equal(await page.$eval('#line', (e) => e.value), '123');
   await page.keyboard.press('Enter');
   await waitForPrompt(page, 2);
-  assert.deepEqual((await screenLines(page)).slice(2), ['1 - я компонента: 123', '2 - я компонента:']);
+  assert.deepEqual(await screenLines(page), enteringX(['123']));
   assertClean(page);
   await close(page);
 });
@@ -335,8 +376,7 @@ test('Ctrl+V pastes, also several lines at once; Ctrl+C copies', async () => {
   assert.equal(await page.evaluate(() => navigator.clipboard.readText()), 'x1F');
   await page.keyboard.press('Enter');
   await waitForPrompt(page, 6);
-  assert.deepEqual((await screenLines(page)).slice(2), ['1 - я компонента: 42', '2 - я компонента: -7', '3 - я компонента: $1F',
-    '4 - я компонента: 0x1F', '5 - я компонента: x1F', '6 - я компонента:']);
+  assert.deepEqual(await screenLines(page), enteringX(['42', '-7', '$1F', '0x1F', 'x1F']));
   assertClean(page);
   await close(page);
 });
@@ -350,8 +390,7 @@ test('a soft keyboard\'s text with line ends hands over each line', async () => 
   assert.equal(await page.$eval('#line', (e) => e.value), '3');
   await page.keyboard.press('Enter');
   await waitForPrompt(page, 4);
-  assert.deepEqual((await screenLines(page)).slice(2),
-    ['1 - я компонента: 1', '2 - я компонента: 2', '3 - я компонента: 3', '4 - я компонента:']);
+  assert.deepEqual(await screenLines(page), enteringX(['1', '2', '3']));
   assertClean(page);
   await close(page);
 });
@@ -370,7 +409,7 @@ test('an input method composes in the field, and its Enter only commits', async 
   assert.equal(await page.$eval('#line', (e) => e.value), '12');
   await page.keyboard.press('Enter');
   await waitForPrompt(page, 2);
-  assert.deepEqual((await screenLines(page)).slice(2), ['1 - я компонента: 12', '2 - я компонента:']);
+  assert.deepEqual(await screenLines(page), enteringX(['12']));
   assertClean(page);
   await close(page);
 });
@@ -389,30 +428,39 @@ async function accessibleNodes(page) {
   return nodes;
 }
 
-test('a screen reader finds the prompt as the input\'s name, the dialogue, the report and the end', async () => {
+// The nodes other than text whose name holds `text`: a screen reader says
+// such a name as well as the text it finds in the page.
+const namedWith = (nodes, text) => nodes.filter((n) => !['StaticText', 'InlineTextBox'].includes(n.role) && n.name?.includes(text))
+  .map((n) => n.role);
+
+test('a screen reader finds the dialogue with each prompt once, the field, the report and the end', async () => {
   const page = await openPage(DESKTOP);
   assert.equal(await page.$eval('html', (e) => e.lang), 'ru');
   await waitForPrompt(page, 1);
   let nodes = await accessibleNodes(page);
   const input = nodes.find((n) => n.role === 'textbox');
-  assert.equal(input?.name, '1 - я компонента:');
+  const FIELD = 'Строка ввода';
+  assert.equal(input?.name, FIELD);
   assert.equal(input?.focused, true);
   const log = nodes.find((n) => n.role === 'log');
   assert.equal(log?.name, 'Диалог программы');
-  assert.equal(log?.text, 'Вектор Х\nВведите координаты вектора.\n1 - я компонента: ');
+  assert.equal(log?.text, `${enteringX([]).join('\n')} `);
+  // The prompt is said by the log, a live region, and by nothing else.
+  assert.deepEqual(namedWith(nodes, prompt(1).trimEnd()), []);
 
   await page.keyboard.type('1');
   await page.keyboard.press('Enter');
   await waitForPrompt(page, 2);
   nodes = await accessibleNodes(page);
-  assert.equal(nodes.find((n) => n.role === 'textbox')?.name, '2 - я компонента:');
+  assert.equal(nodes.find((n) => n.role === 'textbox')?.name, FIELD);
+  assert.deepEqual(namedWith(nodes, prompt(2).trimEnd()), []);
   await page.keyboard.type('x');
   await page.keyboard.press('Enter');
   await endMessage(page);
   nodes = await accessibleNodes(page);
   // The end is read once, as the focus comes to it: it is no live region.
   const end = nodes.find((n) => n.focused);
-  assert.equal(end?.text, notAnInteger('x').replace('\n', ''));
+  assert.equal(end?.text, failure(notAnInteger('x')).replace('\n', ''));
   assert.deepEqual(nodes.filter((n) => ['status', 'log'].includes(n.role) && /Код завершения/.test(n.text)), []);
   // Standard error is named as such, in Russian, before its text, which is
   // English.
@@ -428,7 +476,7 @@ test('Enter after the last line keeps the result; the keyboard alone runs again,
   await page.browserContext().overridePermissions(origin, ['clipboard-read', 'clipboard-sanitized-write']);
   await waitForPrompt(page, 1);
   await page.cdp.send('Input.insertText', { text: `${answers.join('\n')}\n` });
-  await waitForScreen(page, 'Скалярное произведение X и Y = 89');
+  await waitForScreen(page, scalarProduct(89));
   // The final Enter, pressed twice and then held.
   await page.keyboard.press('Enter');
   await page.keyboard.press('Enter');
@@ -438,7 +486,7 @@ test('Enter after the last line keeps the result; the keyboard alone runs again,
   assert.equal(await endMessage(page), SUCCESS);
   // Tab reaches the buttons; the keys before it have all been handled.
   await page.keyboard.press('Tab');
-  assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Запустить снова');
+  assert.equal(await page.evaluate(() => document.activeElement.textContent), AGAIN);
   assert.deepEqual(await screenLines(page), CANONICAL);
   await page.keyboard.press('Tab');
   await page.keyboard.press('Enter');
@@ -458,7 +506,7 @@ test('Enter after the last line keeps the result; the keyboard alone runs again,
   await page.keyboard.type('5');
   await page.keyboard.press('Enter');
   await waitForPrompt(page, 2);
-  assert.deepEqual(await screenLines(page), ['Вектор Х', 'Введите координаты вектора.', '1 - я компонента: 5', '2 - я компонента:']);
+  assert.deepEqual(await screenLines(page), enteringX(['5']));
   assertClean(page);
   await close(page);
 });
@@ -527,8 +575,7 @@ test('the page shows a loading sign, and lines typed while the module loads wait
     await screenshot(page, 'loading-typed-ahead.png');
     release();
     await waitForPrompt(page, 3);
-    assert.deepEqual(await screenLines(page),
-      ['Вектор Х', 'Введите координаты вектора.', '1 - я компонента: 1', '2 - я компонента: 2', '3 - я компонента:']);
+    assert.deepEqual(await screenLines(page), enteringX(['1', '2']));
     assert.equal(await page.$eval('#loading', (e) => e.checkVisibility()), false);
     assert.equal(await page.$eval('#line', (e) => e.value), '3');
     assert.deepEqual(page.problems, []);
@@ -594,8 +641,8 @@ test('a paste of 1 MB, 524,288 lines, leaves the page responsive, and what the p
   assert.equal(await endMessage(page), SUCCESS);
   const run = performance.now() - start;
   const lines = await screenLines(page);
-  assert.equal(lines.filter((line) => line === '1 - я компонента: 1').length, 4, 'the entry and listing of X and of Y');
-  assert.ok(lines.includes('Результат Вычисления: Ошибка! Деление на 0!'));
+  assert.equal(lines.filter((line) => line === `${prompt(1)}1`).length, 4, 'the entry and listing of X and of Y');
+  assert.ok(lines.includes(DIVISION_BY_ZERO));
   // A frame is drawn at once; the next run reads what is typed for it.
   const frame = await page.evaluate(() => {
     const asked = performance.now();
@@ -605,7 +652,7 @@ test('a paste of 1 MB, 524,288 lines, leaves the page responsive, and what the p
   await waitForPrompt(page, 1);
   await enterLine(page, '5');
   await waitForPrompt(page, 2);
-  assert.deepEqual(await screenLines(page), ['Вектор Х', 'Введите координаты вектора.', '1 - я компонента: 5', '2 - я компонента:']);
+  assert.deepEqual(await screenLines(page), enteringX(['5']));
   const longest = await page.evaluate(() => globalThis.longestTask);
   console.log(`# 1 MB pasted: the run ended after ${run.toFixed(0)} ms, the longest task ${longest.toFixed(0)} ms, ` +
     `the next frame after ${frame.toFixed(0)} ms`);
@@ -626,9 +673,33 @@ test('Ctrl+D hands over the line without its end, and on an empty line ends the 
   await ctrlD();
   assert.equal(await endMessage(page), SUCCESS);
   const lines = await screenLines(page);
-  assert.deepEqual(lines.slice(2, 4), ['1 - я компонента: 7',
-    '2 - я компонента: 3 - я компонента: 4 - я компонента: 5 - я компонента: 6 - я компонента: Ввод закончен.']);
-  assert.equal(lines.at(-1), 'Скалярное произведение X и Y = 0');
+  assert.deepEqual(lines.slice(2, 4), [`${prompt(1)}7`, [2, 3, 4, 5, 6].map(prompt).join('') + ENTRY_END]);
+  assert.equal(lines.at(-1), scalarProduct(0));
+  assertClean(page);
+  await close(page);
+});
+
+test('the explanation quotes what the program read: a line handed over by Ctrl+D goes on in the next', async () => {
+  const page = await openPage(DESKTOP);
+  await waitForPrompt(page, 1);
+  await page.keyboard.type('5');
+  await chord(page, 'KeyD');
+  await enterLine(page, 'x');
+  assert.equal(await endMessage(page), failure(notAnInteger('5x')));
+  // An empty line after a word without its end ends that word.
+  await page.click('#again');
+  await waitForPrompt(page, 1);
+  await page.keyboard.type('99999999999');
+  await chord(page, 'KeyD');
+  await enterLine(page, '');
+  assert.equal(await endMessage(page), failure(outOfRange('99999999999')));
+  // So does the end of the input.
+  await page.click('#again');
+  await waitForPrompt(page, 1);
+  await page.keyboard.type('abc');
+  await chord(page, 'KeyD');
+  await chord(page, 'KeyD');
+  assert.equal(await endMessage(page), failure(notAnInteger('abc')));
   assertClean(page);
   await close(page);
 });
@@ -848,7 +919,7 @@ const SCHEMES = [
   { name: 'forced colours', features: [{ name: 'forced-colors', value: 'active' }] },
 ];
 
-test('axe finds no violation at the start, mid-dialogue, after the result and after a failure, in every scheme', async () => {
+test('axe finds no violation at the start, mid-dialogue, after the result, a failure and Ctrl+C, in every scheme', async () => {
   for (const scheme of SCHEMES) {
     const page = await openPage(DESKTOP, { url: null });
     await page.cdp.send('Emulation.setEmulatedMedia', { features: scheme.features });
@@ -867,9 +938,8 @@ test('axe finds no violation at the start, mid-dialogue, after the result and af
     await page.click('#again');
     await waitForPrompt(page, 1);
     await enterLine(page, 'x'.repeat(50));
-    assert.equal(await endMessage(page), notAnInteger(`${'x'.repeat(40)}…`));
+    assert.equal(await endMessage(page), failure(notAnInteger(`${'x'.repeat(40)}…`)));
     found.failure = await axeViolations(page);
-    assert.deepEqual(found, { start: [], 'mid-dialogue': [], result: [], failure: [] }, scheme.name);
     if (scheme.name === 'forced colours') {
       // Colour no longer tells typed input and standard error from output.
       const looks = await page.evaluate(() => ['#transcript .typed', '#transcript .error', '#transcript'].map((selector) => {
@@ -879,6 +949,14 @@ test('axe finds no violation at the start, mid-dialogue, after the result and af
       assert.deepEqual(looks, ['underline solid normal', 'underline wavy italic', 'none solid normal']);
       await screenshot(page, 'desktop-1280x800-bad-component-forced-colours.png');
     }
+    // A run interrupted by Ctrl+C.
+    await page.click('#again');
+    await waitForPrompt(page, 1);
+    await page.keyboard.type('1');
+    await chord(page, 'KeyC');
+    assert.equal(await endMessage(page), INTERRUPTED);
+    found.interrupted = await axeViolations(page);
+    assert.deepEqual(found, { start: [], 'mid-dialogue': [], result: [], failure: [], interrupted: [] }, scheme.name);
     assertClean(page);
     await close(page);
   }
@@ -913,14 +991,14 @@ test('Lighthouse gives 100 for accessibility, best practices and SEO', async () 
 async function timeToFirstPrompt(conditions, address = 'vektor.html') {
   const page = await openPage(DESKTOP, { url: null });
   if (conditions !== null) await page.emulateNetworkConditions(conditions);
-  await page.evaluateOnNewDocument(() => {
+  await page.evaluateOnNewDocument((first) => {
     new MutationObserver((_, observer) => {
-      if (document.getElementById('transcript')?.textContent.includes('1 - я компонента:')) {
+      if (document.getElementById('transcript')?.textContent.includes(first)) {
         globalThis.firstPromptAt = performance.now();
         observer.disconnect();
       }
     }).observe(document, { subtree: true, childList: true, characterData: true });
-  });
+  }, prompt(1).trimEnd());
   await page.goto(`${origin}/${address}`);
   const time = await waitFor(page, 'the first prompt', () => globalThis.firstPromptAt);
   await waitForServiceWorker(page);
