@@ -15,6 +15,8 @@ if(NOT VEKTOR_CROSS_COMPILER)
   message(FATAL_ERROR "${AARCH64_TRIPLET}-g++ is not installed: install the Debian package ${package}")
 endif()
 set(CMAKE_CXX_COMPILER ${VEKTOR_CROSS_COMPILER})
+# Its C compiler, beside it, for GoogleTest, whose project enables C too.
+string(REGEX REPLACE "g\\+\\+(-posix)?$" "gcc\\1" CMAKE_C_COMPILER ${VEKTOR_CROSS_COMPILER})
 
 set(CMAKE_FIND_ROOT_PATH /usr/${AARCH64_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
