@@ -190,8 +190,7 @@ TEST_F(ReportTest, Text) {
   // gives an empty line; a zero byte ends the message.
   EXPECT_EQ(Report(failures::Exception("Done."), 0x55554010),
             "Exception Exception in module vektor at 00000010.\r\nDone.\r\n");
-  EXPECT_EQ(Report(failures::EExternal(""), 0x55554010),
-            "Exception EExternal in module vektor at 00000010.\r\n\r\n");
+  EXPECT_EQ(Report(failures::EExternal(""), 0x55554010), "Exception EExternal in module vektor at 00000010.\r\n\r\n");
   EXPECT_EQ(Report(failures::Exception(std::string_view("cut\0here.", 9)), 0x55554010),
             "Exception Exception in module vektor at 00000010.\r\ncut.\r\n");
   EXPECT_EQ(Report(io, 0x555582EB, 20), "Exception EInOutErro");

@@ -65,7 +65,7 @@ TEST_F(RunTest, PlatformFaultIsReported) {
 
 TEST_F(RunTest, FailedAllocationRaisesThePremadeFailure) {
   const int code = Run([] {
-    void* memory = ::operator new (std::numeric_limits<std::size_t>::max() / 2);
+    void* memory = ::operator new(std::numeric_limits<std::size_t>::max() / 2);
     ::operator delete(memory);
   });
   EXPECT_EQ(code, 1);
