@@ -185,6 +185,8 @@ run: need-native $(BUILD)/Makefile
 test:
 	+@KEEP_GOING=$(KEEP_GOING) tests/run_stages "$(MAKE)" $(STAGES)
 
+# $(call foreign_folder,STAGE,PRESET): shell code that fails, saying that
+# the tests of STAGE run in the folder of PRESET and not in the one given.
 foreign_folder = echo "make test-$(1): its tests run in the folder of the preset $(2) ($(call preset_folder,$(2)))" \
   "and not in $(call folder_of,$(2))" >&2; exit 1
 
