@@ -66,7 +66,9 @@ CHROMIUM := $(or $(VEKTOR_CHROMIUM),chromium)
 
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all run sanitize model clang $(CROSS_TARGETS) serve-web test $(foreach s,$(STAGES),test-$(firstword $(subst :, ,$(s)))) \
+STAGE_NAMES = $(foreach s,$(STAGES),$(firstword $(subst :, ,$(s))))
+.PHONY: all run sanitize model clang $(CROSS_TARGETS) serve-web test $(addprefix test-,$(STAGE_NAMES)) \
+  $(addprefix preset-folder-,$(STAGE_NAMES)) \
   package fuzzers fuzz lint differential coverage install clean help
 
 .DEFAULT_GOAL := all
@@ -193,11 +195,13 @@ foreign_folder = echo "make test-$(1): its tests run in the folder of the preset
 # $(call stage_rule,STAGE,PRESET,BUILDS): `make test-STAGE` makes BUILDS,
 # then runs the ctest of the test preset STAGE, which is that of PRESET's
 # build folder: ctest runs a preset in the preset's own folder, so the stage
-# refuses a folder set to another.
+# refuses a folder set to another, before it builds anything.
 define stage_rule
-test-$(1): need-test-$(1) $(3)
-	@$$(if $$(filter-out $$(call preset_folder,$(2)),$$(call folder_of,$(2))),$$(call foreign_folder,$(1),$(2)))
+test-$(1): need-test-$(1) preset-folder-$(1) $(3)
 	@ctest --preset $(1) -j $$(JOBS)
+
+preset-folder-$(1):
+	@$$(if $$(filter-out $$(call preset_folder,$(2)),$$(call folder_of,$(2))),$$(call foreign_folder,$(1),$(2)))
 endef
 $(eval $(call stage_rule,plain,default,all))
 $(eval $(call stage_rule,sanitize,sanitize,sanitize))
