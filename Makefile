@@ -1,7 +1,9 @@
 # Thin wrapper over CMake and its presets (CMakePresets.json), which hold the
-# options of every build: `make run` builds and starts the program, `make
-# test` builds and runs every test, `make package` makes the packages in
-# dist/, and `make help` lists the rest.
+# options of every build and the tests of every stage: `make run` builds and
+# starts the program, `make test` builds and runs every test, `make package`
+# makes the packages in dist/, and `make help` lists the rest. The Makefile
+# maps names to presets and scripts; what a stage runs is the ctest of its
+# test preset, and the longer work is in scripts of its own.
 #
 # A build folder counts as configured once its generated Makefile is there:
 # CMake writes CMakeCache.txt even when configuring fails, and the Makefile
@@ -12,36 +14,62 @@
 # library it links, and a build with nothing to do prints nothing. A tool
 # that is missing is named with its Debian package, from cmake/tools.txt.
 # The build folders are those of the presets (cmake/preset_folders); each
-# can be set to another.
+# can be set to another for the builds of one make.
 PRESET_FOLDERS := $(shell cmake/preset_folders)
 preset_folder = $(patsubst $(1)=%,%,$(filter $(1)=%,$(PRESET_FOLDERS)))
+
+# The targets that the program is cross-built for. Each has a configure,
+# build and test preset of its name and a toolchain file, and a stage of
+# make test that runs its unit tests, and the end-to-end tests of the plain
+# build on its programs, under its runner. Each has a row in each of the
+# three tables that follow: the commands that build it, those that run its
+# tests, and what its stage runs them on, for make help.
+CROSS_TARGETS = windows aarch64 web
+TOOLS_windows = cmake x86_64-w64-mingw32-g++-posix
+TOOLS_aarch64 = cmake aarch64-linux-gnu-g++
+TOOLS_web = cmake emcc node
+RUNNER_TOOLS_windows = wine /usr/lib/wine/wine64
+RUNNER_TOOLS_aarch64 = qemu-aarch64
+RUNNER_TOOLS_web =
+ABOUT_windows = the Windows program, under Wine
+ABOUT_aarch64 = the aarch64 program, under qemu-user
+ABOUT_web = the web program, under node, and its site
+
+# The stages of make test, in their order, each STAGE:BUILD[,BUILD...]
+# with the builds it needs.
+STAGES = plain:all sanitize:sanitize model:model clang:clang $(foreach t,$(CROSS_TARGETS),$(t):all,$(t)) page:web \
+  package:all
+
+# The folder of each build: BUILD for the default preset's, PRESET_BUILD
+# (in capitals, - as _) for each other's.
+upper = $(shell echo '$(1)' | tr a-z- A-Z_)
 BUILD ?= $(call preset_folder,default)
-SANITIZE_BUILD ?= $(call preset_folder,sanitize)
-MODEL_BUILD ?= $(call preset_folder,model)
-CLANG_BUILD ?= $(call preset_folder,clang)
-WINDOWS_BUILD ?= $(call preset_folder,windows)
-AARCH64_BUILD ?= $(call preset_folder,aarch64)
-WEB_BUILD ?= $(call preset_folder,web)
+FOLDER_PRESETS = sanitize model clang $(CROSS_TARGETS) fuzz coverage coverage-model
+$(foreach p,$(FOLDER_PRESETS),$(eval $(call upper,$(p))_BUILD ?= $$(call preset_folder,$(p))))
+folder_of = $(if $(filter default,$(1)),$(BUILD),$($(call upper,$(1))_BUILD))
+
 WEB_PORT ?= 8000
-FUZZ_BUILD ?= $(call preset_folder,fuzz)
-COVERAGE_BUILD ?= $(call preset_folder,coverage)
-COVERAGE_MODEL_BUILD ?= $(call preset_folder,coverage-model)
 FUZZ_SECONDS ?= 60
-FUZZERS = input real_text
 DIFFERENTIAL_RUNS ?= 10000000
 DIFFERENTIAL_SHARDS ?= $(JOBS)
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# The tests that run make or a runner of their own take their jobs from
+# here.
+export JOBS
 # The fuzzers run one process per core.
 FUZZ_JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# make test goes on after a stage that failed where this is 1.
+KEEP_GOING ?=
 # The page test takes the Chromium that VEKTOR_CHROMIUM names, or chromium.
 CHROMIUM := $(or $(VEKTOR_CHROMIUM),chromium)
 
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all run sanitize model clang windows aarch64 web serve-web test test-plain test-sanitize test-model \
-  test-clang test-windows test-aarch64 test-web test-page test-package package fuzzers fuzz lint differential coverage \
-  install clean help
+STAGE_NAMES = $(foreach s,$(STAGES),$(firstword $(subst :, ,$(s))))
+.PHONY: all run sanitize model clang $(CROSS_TARGETS) serve-web test $(addprefix test-,$(STAGE_NAMES)) \
+  $(addprefix preset-folder-,$(STAGE_NAMES)) \
+  package fuzzers fuzz lint differential coverage install clean help
 
 .DEFAULT_GOAL := all
 
@@ -49,19 +77,19 @@ help:
 	@echo "make [target] [JOBS=N], the targets:"
 	@echo "  all            the program and its tests, in $(BUILD)/ (the default)"
 	@echo "  run            builds the program alone and runs it in the terminal"
-	@echo "  test           every stage of tests whose tools are installed, then a line for each"
+	@echo "  test           every stage of tests whose tools are installed, stopping at the first that"
+	@echo "                 fails (KEEP_GOING=1 goes on), then a line for each"
 	@echo "  test-plain     the unit and end-to-end tests of $(BUILD)/"
 	@echo "  test-sanitize  the same under the address and undefined-behaviour sanitizers"
 	@echo "  test-model     the same with the software model of the extended real"
 	@echo "  test-clang     the same built with clang++"
-	@echo "  test-windows   the end-to-end tests on the Windows program, under Wine"
-	@echo "  test-aarch64   the end-to-end tests on the aarch64 program, under qemu-user"
-	@echo "  test-web       the end-to-end tests on the web program, under node"
+	@$(foreach t,$(CROSS_TARGETS),printf '  %-14s %s\n' test-$(t) "the unit and end-to-end tests on $(ABOUT_$(t))";)
 	@echo "  test-page      the web page in headless Chromium, Firefox and WebKit"
 	@echo "  test-package   the release: what its files hold, the end-to-end tests on the program that"
 	@echo "                 the .deb installs, and every file built again from the source tarball"
-	@echo "  sanitize, model, clang, windows, aarch64, web"
-	@echo "                 build those programs alone, each in the folder of its preset (CMakePresets.json)"
+	@echo "                 (each test-NAME is the ctest of the test preset NAME: ctest --preset NAME)"
+	@echo "  sanitize, model, clang, $(subst $() ,$(comma) ,$(CROSS_TARGETS))"
+	@echo "                 build that program and its tests, each in the folder of its preset"
 	@echo "  serve-web      serves the web page at http://localhost:$(WEB_PORT)/vektor.html"
 	@echo "  package        the packages of every build whose tools are installed, the source tarball,"
 	@echo "                 the record of the tools and SHA256SUMS, in dist/"
@@ -73,6 +101,7 @@ help:
 	@echo "  install        installs the program, its manual page, the documents and the licence under"
 	@echo "                 PREFIX (/usr/local)"
 	@echo "  clean          removes every build folder and dist/"
+comma := ,
 
 # $(call need,COMMAND[:TOOL] ...): shell code that fails at the first
 # COMMAND that is not on the PATH, naming the Debian package of TOOL (of
@@ -82,14 +111,12 @@ need = for entry in $(1); do command=$${entry%%:*}; command -v "$$command" >/dev
   echo "$$command is missing: install the Debian package $${package:-that provides it}" >&2; exit 1; done
 
 # The commands of each build and of each stage of tests, whose packages
-# cmake/tools.txt names. The native builds take the compiler that CXX
-# names, else c++.
+# cmake/tools.txt names; those of the cross-built targets are in their
+# table above. The native builds take the compiler that CXX names, else
+# c++.
 COMPILER := $(if $(filter environment command,$(firstword $(origin CXX))),$(CXX),c++)
 TOOLS_native = cmake $(COMPILER):$(if $(findstring clang,$(COMPILER)),clang++,c++)
 TOOLS_clang = cmake clang++
-TOOLS_windows = cmake x86_64-w64-mingw32-g++-posix
-TOOLS_aarch64 = cmake aarch64-linux-gnu-g++
-TOOLS_web = cmake emcc node
 TOOLS_lint = $(TOOLS_native) clang-format clang-tidy mandoc
 TOOLS_package = $(TOOLS_native) dpkg-shlibdeps python3
 TOOLS_coverage = $(TOOLS_native) gcovr
@@ -98,9 +125,7 @@ TOOLS_test-plain = $(TOOLS_native)
 TOOLS_test-sanitize = $(TOOLS_native)
 TOOLS_test-model = $(TOOLS_native)
 TOOLS_test-clang = $(TOOLS_clang)
-TOOLS_test-windows = $(TOOLS_native) $(TOOLS_windows) wine /usr/lib/wine/wine64
-TOOLS_test-aarch64 = $(TOOLS_native) $(TOOLS_aarch64) qemu-aarch64
-TOOLS_test-web = $(TOOLS_native) $(TOOLS_web)
+$(foreach t,$(CROSS_TARGETS),$(eval TOOLS_test-$(t) = $$(TOOLS_native) $$(TOOLS_$(t)) $$(RUNNER_TOOLS_$(t))))
 TOOLS_test-page = $(TOOLS_web) npm $(CHROMIUM):chromium firefox-esr WebKitWebDriver xvfb-run xauth
 TOOLS_test-package = $(TOOLS_package)
 
@@ -116,12 +141,18 @@ need-%:
 configure = cmake --preset $(1) -B $(2) $(if $(wildcard $(2)/CMakeCache.txt),--fresh) \
   -DCMAKE_MESSAGE_LOG_LEVEL=NOTICE -DCMAKE_RULE_MESSAGES=OFF -DCMAKE_TARGET_MESSAGES=OFF $(3) >/dev/null
 
+# $(call build,FOLDER[,ARGUMENTS]): builds FOLDER. Where a file that the
+# configuration read has changed, CMake configures again first, and that
+# configure is as quiet as the first: its chatter on standard output is
+# dropped.
+build = cmake --build $(1) --target cmake_check_build_system >/dev/null && cmake --build $(1) -j $(JOBS) $(2)
+
 # $(call build_rules,TARGET,PRESET,FOLDER,TOOLS[,FLAGS]): `make TARGET`
 # builds FOLDER, which the configure preset PRESET configures with the
 # further FLAGS, once the tools of TOOLS are there.
 define build_rules
 $(1): need-$(4) $(3)/Makefile
-	@cmake --build $(3) -j $$(JOBS)
+	@$$(call build,$(3))
 
 $(3)/Makefile: | need-$(4)
 	@$$(call configure,$(2),$(3),$(5))
@@ -134,18 +165,10 @@ $(eval $(call build_rules,sanitize,sanitize,$(SANITIZE_BUILD),native,$(CMAKE_FLA
 $(eval $(call build_rules,model,model,$(MODEL_BUILD),native,$(CMAKE_FLAGS)))
 # The program and its tests built with clang++.
 $(eval $(call build_rules,clang,clang,$(CLANG_BUILD),clang,$(CMAKE_FLAGS)))
-# The Windows program, cross-built with MinGW-w64.
-$(eval $(call build_rules,windows,windows,$(WINDOWS_BUILD),windows))
-# The aarch64 Linux program, cross-built with Debian's g++-aarch64-linux-gnu.
-$(eval $(call build_rules,aarch64,aarch64,$(AARCH64_BUILD),aarch64))
-# The web program and its page: one module that node runs from a shell and
-# the page runs in a browser; the site to serve is $(WEB_BUILD)/site.
-$(eval $(call build_rules,web,web,$(WEB_BUILD),web))
-
-# The page test's tools, which package-lock.json pins, fetched once the
-# other tools of the test are known to be there.
-node_modules/.package-lock.json: package.json package-lock.json | need-test-page
-	@npm ci --no-audit --no-fund --loglevel=error >/dev/null
+# The cross-built programs and their unit tests, each by its toolchain file
+# (the web build: one module that node runs from a shell and the page runs
+# in a browser, and the site to serve in $(WEB_BUILD)/site).
+$(foreach t,$(CROSS_TARGETS),$(eval $(call build_rules,$(t),$(t),$(call folder_of,$(t)),$(t))))
 
 # The fuzz targets, with clang's libFuzzer and the sanitizers, whose package
 # the configure names where it is missing.
@@ -156,69 +179,45 @@ serve-web: need-serve-web web
 
 # Only the program and what it links: no test is built.
 run: need-native $(BUILD)/Makefile
-	@cmake --build $(BUILD) -j $(JOBS) --target vektor
+	@$(call build,$(BUILD),--target vektor)
 	@$(BUILD)/vektor
 
-# Every stage whose tools are installed, each after the one before, whatever
-# became of it; then one line for each: passed, failed, skipped where a
-# build it needs failed in an earlier stage, or did not run, naming the
-# tool that is missing. Fails when a stage failed.
+# Every stage whose tools are installed, each after the one before; then
+# one line for each (tests/run_stages).
 test:
-	+@tests/run_stages "$(MAKE)" plain:all sanitize:sanitize model:model clang:clang windows:all,windows \
-	  aarch64:all,aarch64 web:all,web page:web package:all
+	+@KEEP_GOING=$(KEEP_GOING) tests/run_stages "$(MAKE)" $(STAGES)
 
-test-plain: need-test-plain all
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+# $(call foreign_folder,STAGE,PRESET): shell code that fails, saying that
+# the tests of STAGE run in the folder of PRESET and not in the one given.
+foreign_folder = echo "make test-$(1): its tests run in the folder of the preset $(2) ($(call preset_folder,$(2)))" \
+  "and not in $(call folder_of,$(2))" >&2; exit 1
 
-test-sanitize: need-test-sanitize sanitize
-	@ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+# $(call stage_rule,STAGE,PRESET,BUILDS): `make test-STAGE` makes BUILDS,
+# then runs the ctest of the test preset STAGE, which is that of PRESET's
+# build folder: ctest runs a preset in the preset's own folder, so the stage
+# refuses a folder set to another, before it builds anything.
+define stage_rule
+test-$(1): need-test-$(1) preset-folder-$(1) $(3)
+	@ctest --preset $(1) -j $$(JOBS)
 
-test-model: need-test-model model
-	@ctest --test-dir $(MODEL_BUILD) --output-on-failure -j $(JOBS)
-
-test-clang: need-test-clang clang
-	@ctest --test-dir $(CLANG_BUILD) --output-on-failure -j $(JOBS)
-
-# The end-to-end tests of the plain build, run on the Windows program under
-# Wine.
-test-windows: need-test-windows all windows
-	@tests/e2e/run_under_wine $(BUILD) $(WINDOWS_BUILD) $(JOBS)
-
-# The end-to-end tests of the plain build, run on the aarch64 program under
-# qemu-user.
-test-aarch64: need-test-aarch64 all aarch64
-	@tests/e2e/run_under_qemu $(BUILD) $(AARCH64_BUILD) $(JOBS)
-
-# The end-to-end tests of the plain build, run on the web program under
-# node; then the site and the node launcher as installed, and the offsets
-# that the build wrote into the modules against V8's stack traces.
-test-web: need-test-web all web
-	@tests/e2e/run_under_node $(BUILD) $(WEB_BUILD) $(JOBS)
-	@VEKTOR_WEB_BUILD=$(WEB_BUILD) node --test tests/web/install_test.mjs tests/web/raise_sites_test.mjs
-
+preset-folder-$(1):
+	@$$(if $$(filter-out $$(call preset_folder,$(2)),$$(call folder_of,$(2))),$$(call foreign_folder,$(1),$(2)))
+endef
+$(eval $(call stage_rule,plain,default,all))
+$(eval $(call stage_rule,sanitize,sanitize,sanitize))
+$(eval $(call stage_rule,model,model,model))
+$(eval $(call stage_rule,clang,clang,clang))
+# The unit tests of each cross build under its runner, and the end-to-end
+# tests of the plain build on its programs.
+$(foreach t,$(CROSS_TARGETS),$(eval $(call stage_rule,$(t),$(t),all $(t))))
 # The page in headless Chromium, then its checks in each engine: Chromium,
 # Firefox ESR and WebKit (WebKitGTK's MiniBrowser on a virtual display),
-# one after the other, so that the timed loads of the first have the
-# machine to themselves. The screenshots stay in $(WEB_BUILD)/page-test.
-test-page: need-test-page web node_modules/.package-lock.json
-	@VEKTOR_WEB_BUILD=$(WEB_BUILD) node --test tests/web/page_test.mjs
-	@VEKTOR_WEB_BUILD=$(WEB_BUILD) node --test tests/web/engines_test.mjs
-
-# The release as its packager and its users check it. The packages are made
-# as `make package` makes them, under umask 022, the locale C.UTF-8 and UTC.
-# What they hold and what they say of themselves, and the options that
-# compiled the Linux programs (tests/package/check_release);
-# the Debian package of this machine, unpacked into a scratch root, with
-# lintian's verdict and the end-to-end tests of the plain build on the
-# program it installs (tests/e2e/run_installed); and every file made again
-# from the source tarball, elsewhere on tmpfs, under linux32, umask 002,
-# the C locale, UTC+10 and node's zlib changed, where each must come out
-# the same (tests/package/rebuild).
-test-package: need-test-package all
-	+@umask 022 && LC_ALL=C.UTF-8 TZ=UTC $(MAKE) package
-	@tests/package/check_release dist $(BUILD) $(AARCH64_BUILD)
-	@tests/e2e/run_installed $(BUILD) dist/vektor_$(VERSION)_$$(dpkg --print-architecture).deb $(JOBS)
-	+@tests/package/rebuild "$(MAKE)" dist $(JOBS)
+# once the tools that package-lock.json pins are installed. The screenshots
+# stay in $(WEB_BUILD)/page-test.
+$(eval $(call stage_rule,page,web,web))
+# The release as its packager and its users check it, each step a test of
+# the plain build (tests/CMakeLists.txt).
+$(eval $(call stage_rule,package,default,all))
 
 # The version of the project, as project() in CMakeLists.txt states it.
 VERSION := $(shell sed -n 's/^project.vektor VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
@@ -226,108 +225,35 @@ VERSION := $(shell sed -n 's/^project.vektor VERSION \([0-9.]*\) .*/\1/p' CMakeL
 # The packages of every build whose tools are installed, the source
 # tarball, the record of the tools and SHA256SUMS (cmake/make_release).
 package: need-package all
-	+@cmake/make_release "$(MAKE)" $(BUILD) $(WINDOWS_BUILD) $(AARCH64_BUILD) $(WEB_BUILD)
+	+@cmake/make_release "$(MAKE)" $(BUILD) $(foreach t,$(CROSS_TARGETS),$(call folder_of,$(t)))
 
 # The software model against the x87 and MPFR at length: DIFFERENTIAL_SHARDS
-# processes at once, each with a seed of its own and DIFFERENTIAL_RUNS cases
-# per operation, so that each operation meets their product. Each shard's
-# report is left in the build as differential-SEED.log; the last line
-# tells the cases and the time they took.
+# processes with DIFFERENTIAL_RUNS cases per operation each.
 differential: all
-	@start=$$(date +%s); pids=""; \
-	for seed in $$(seq 1 $(DIFFERENTIAL_SHARDS)); do \
-	  VEKTOR_DIFFERENTIAL_SEED=$$seed VEKTOR_DIFFERENTIAL_RUNS=$(DIFFERENTIAL_RUNS) \
-	    $(BUILD)/tests/vektor_tests --gtest_filter='DifferentialTest.*:MpfrTest.*' \
-	    >$(BUILD)/differential-$$seed.log 2>&1 & pids="$$pids $$!"; \
-	done; \
-	failed=0; for pid in $$pids; do wait $$pid || failed=1; done; \
-	grep -h -e '^\[  FAILED  \]' -e '^\[  PASSED  \]' $(BUILD)/differential-*.log | sort | uniq -c; \
-	echo "$(DIFFERENTIAL_SHARDS) shards x $(DIFFERENTIAL_RUNS) cases per operation in $$(($$(date +%s) - start)) s"; \
-	exit $$failed
+	@tests/run_differential $(BUILD) $(DIFFERENTIAL_SHARDS) $(DIFFERENTIAL_RUNS)
 
-# The folders of the program's own sources, as a regular expression.
-PROGRAM_FOLDERS = (console|dialogue|extended|failures|platform|vektor)/
-
-# The plain and the model build, counting what their tests reach: the
-# counts of the runs before are dropped, every test runs, and gcovr reports
-# the lines and branches of the program's own sources that the two builds'
-# tests reached together, in HTML and as text, then prints its summary.
-# Fails when a test failed, after the report.
+# The plain and the model build, counting what their tests reach, and
+# gcovr's report of the lines and branches that they reach together.
 $(eval $(call build_rules,coverage-plain,coverage,$(COVERAGE_BUILD),native))
 $(eval $(call build_rules,coverage-model,coverage-model,$(COVERAGE_MODEL_BUILD),native))
-COVERAGE_REPORT = $(COVERAGE_BUILD)/coverage
-GCOVR = gcovr --root . --filter '$(PROGRAM_FOLDERS)' \
-  --exclude-unreachable-branches --exclude-throw-branches
-
 coverage: need-coverage coverage-plain coverage-model
-	@status=0; for folder in $(COVERAGE_BUILD) $(COVERAGE_MODEL_BUILD); do \
-	  find $$folder -name '*.gcda' -delete; \
-	  ctest --test-dir $$folder --output-on-failure -j $(JOBS) >$$folder/coverage-tests.log 2>&1 || \
-	    { echo "make coverage: tests failed in $$folder, see $$folder/coverage-tests.log" >&2; status=1; }; \
-	done; \
-	rm -rf $(COVERAGE_REPORT) && mkdir -p $(COVERAGE_REPORT) && \
-	$(GCOVR) -j $(JOBS) --json $(COVERAGE_REPORT)/coverage.json $(COVERAGE_BUILD) $(COVERAGE_MODEL_BUILD) && \
-	$(GCOVR) -a $(COVERAGE_REPORT)/coverage.json --html-details $(COVERAGE_REPORT)/index.html \
-	  --txt $(COVERAGE_REPORT)/lines.txt --print-summary && \
-	$(GCOVR) -a $(COVERAGE_REPORT)/coverage.json --branches --txt $(COVERAGE_REPORT)/branches.txt && \
-	echo "make coverage: $(COVERAGE_REPORT)/index.html; the lines and branches not reached in" \
-	  "$(COVERAGE_REPORT)/lines.txt and branches.txt" && exit $$status
+	@tests/coverage/run $(COVERAGE_BUILD) $(COVERAGE_MODEL_BUILD) $(JOBS)
 
-# Replays the corpus of each fuzz target under the sanitizers, then fuzzes
-# each for FUZZ_SECONDS with FUZZ_JOBS processes, which share what they
-# find through a scratch corpus in the build. Each process logs to
-# FUZZ_BUILD/logs/TARGET/fuzz-N.log; a line for each target counts the
-# inputs run, and a failure prints the end of the log that tells it.
+# The fuzz targets' corpora replayed, then each fuzzed for FUZZ_SECONDS
+# with FUZZ_JOBS processes.
 fuzz: fuzzers
-	@ctest --test-dir $(FUZZ_BUILD) --output-on-failure
-	@for f in $(FUZZERS); do \
-	  logs=$(abspath $(FUZZ_BUILD))/logs/$$f; \
-	  rm -rf $$logs; mkdir -p $(FUZZ_BUILD)/corpus/$$f $(FUZZ_BUILD)/artifacts $$logs; \
-	  (cd $$logs && $(abspath $(FUZZ_BUILD))/fuzz/$${f}_fuzzer -jobs=$(FUZZ_JOBS) -workers=$(FUZZ_JOBS) \
-	    -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -dict=$(CURDIR)/fuzz/$$f.dict \
-	    -artifact_prefix=$(abspath $(FUZZ_BUILD))/artifacts/$$f- $(abspath $(FUZZ_BUILD))/corpus/$$f \
-	    $(CURDIR)/fuzz/corpus/$$f >/dev/null 2>&1); status=$$?; \
-	  runs=$$(cat $$logs/fuzz-*.log | sed -n 's/^stat::number_of_executed_units: *//p' | \
-	    awk '{ total += $$1 } END { print total + 0 }'); \
-	  echo "fuzz: $$f ran $$runs inputs in $(FUZZ_SECONDS) s, $(FUZZ_JOBS) processes"; \
-	  if [ $$status -ne 0 ]; then \
-	    failed=$$(grep -l -e 'ERROR' -e 'deadly signal' $$logs/fuzz-*.log); \
-	    tail -n 60 $${failed:-$$logs/fuzz-*.log} >&2; exit 1; \
-	  fi; \
-	done
+	@fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
-# $(call quietly,COMMAND): runs COMMAND and prints what it printed only when
-# it fails: clang-tidy ends even a clean run with a count of the warnings
-# of the system's headers that it did not show.
-quietly = out=$$($(1) 2>&1) || { printf '%s\n' "$$out"; exit 1; }
-
-# $(call program_sources,FOLDER): the program's own sources, those of the
-# folders of its libraries, that the compilation database of the build in
-# FOLDER compiles, each once, as paths from the top of the sources.
-program_sources = awk -F'"' -v top="$(CURDIR)/" \
-  '$$2 == "file" && index($$4, top) == 1 { print substr($$4, length(top) + 1) }' $(1)/compile_commands.json | \
-  grep -E '^$(PROGRAM_FOLDERS)' | sort -u
-
-# The sources are formatted, the static checks find nothing, and the
-# manual page has no warnings. Nothing is printed unless something is found.
-# clang-tidy checks the program's sources that the plain build compiles,
-# then those that the model build compiles besides.
+# Formatting, the static checks of the plain and the model build's
+# sources, and the manual page.
 lint: need-lint $(BUILD)/Makefile $(MODEL_BUILD)/Makefile
-	@$(call quietly,git ls-files '*.cc' '*.h' | xargs clang-format --dry-run -Werror)
-	@$(call quietly,mandoc -Tlint -Wwarning $(BUILD)/vektor.1)
-	@checked=-; for folder in $(BUILD) $(MODEL_BUILD); do \
-	  files=$$($(call program_sources,$$folder) | grep -vxF -e "$$checked"); \
-	  [ -n "$$files" ] || { echo "make lint: no other program source in $$folder/compile_commands.json" >&2; exit 1; }; \
-	  $(call quietly,printf '%s\n' "$$files" | xargs -P $(JOBS) -n 4 clang-tidy --quiet -p $$folder); \
-	  checked="$$checked$$(printf '\n%s' $$files)"; \
-	done
+	@tests/run_lint $(BUILD) $(MODEL_BUILD) $(JOBS)
 
 install: all
 	@cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
 
-# The folder of every preset, those that make or the benchmarks build in
-# where they are set to others, and dist/.
+# The folder of every preset, those that make builds in where they are set
+# to others, and dist/.
 clean:
-	rm -rf $(sort $(foreach entry,$(PRESET_FOLDERS),$(word 2,$(subst =, ,$(entry)))) $(BUILD) $(SANITIZE_BUILD) \
-	  $(MODEL_BUILD) $(CLANG_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) $(AARCH64_BUILD) $(WEB_BUILD) $(COVERAGE_BUILD) \
-	  $(COVERAGE_MODEL_BUILD)) dist
+	rm -rf $(sort $(foreach entry,$(PRESET_FOLDERS),$(word 2,$(subst =, ,$(entry)))) $(BUILD) \
+	  $(foreach p,$(FOLDER_PRESETS),$(call folder_of,$(p)))) dist

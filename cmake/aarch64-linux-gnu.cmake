@@ -15,6 +15,14 @@ if(NOT VEKTOR_CROSS_COMPILER)
   message(FATAL_ERROR "${AARCH64_TRIPLET}-g++ is not installed: install the Debian package ${package}")
 endif()
 set(CMAKE_CXX_COMPILER ${VEKTOR_CROSS_COMPILER})
+# Its C compiler, beside it, for GoogleTest, whose project enables C too.
+string(REGEX REPLACE "g\\+\\+$" "gcc" CMAKE_C_COMPILER ${VEKTOR_CROSS_COMPILER})
+
+# The target's name for the end-to-end tests, and the command that runs its
+# programs here: qemu-user with the target's C library and loader from
+# Debian's cross toolchain.
+set(VEKTOR_TARGET aarch64 CACHE STRING "The target of this build, as the tests name it")
+set(VEKTOR_TARGET_RUNNER "qemu-aarch64 -L /usr/${AARCH64_TRIPLET}" CACHE STRING "The command that runs its programs")
 
 set(CMAKE_FIND_ROOT_PATH /usr/${AARCH64_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -10,6 +10,11 @@ if(NOT EXISTS ${VEKTOR_EMSCRIPTEN_PLATFORM})
 endif()
 include(${VEKTOR_EMSCRIPTEN_PLATFORM})
 
+# The target's name for the end-to-end tests, and the command that runs its
+# programs here.
+set(VEKTOR_TARGET web CACHE STRING "The target of this build, as the tests name it")
+set(VEKTOR_TARGET_RUNNER node CACHE STRING "The command that runs its programs")
+
 set(VEKTOR_EMSCRIPTEN_ENV ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 set(CMAKE_CXX_COMPILER_LAUNCHER ${VEKTOR_EMSCRIPTEN_ENV})
 set(CMAKE_CXX_LINKER_LAUNCHER ${VEKTOR_EMSCRIPTEN_ENV})

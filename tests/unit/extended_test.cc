@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cfenv>
-
 #include "tests/unit/extended_values.h"
+#include "tests/unit/fault_flags.h"
 
 namespace {
 
@@ -39,13 +38,13 @@ TEST(RoundToInteger, NearestWithTiesToEven) {
       {Quotient(kTwoTo64 - 1, 2), 0x8000000000000000},
       {Integer(kTwoTo64 - 1), 0xFFFFFFFFFFFFFFFF},  // no fraction bits left
   };
-  std::feclearexcept(FE_ALL_EXCEPT);
+  test_flags::Clear();
   for (const Case& c : cases) {
     EXPECT_EQ(extended::RoundToInteger(c.x), c.rounded) << test_values::Describe(c.x);
   }
   // The x87's invalid operation, which the program's control word makes a
   // fault.
-  EXPECT_EQ(std::fetestexcept(FE_INVALID), 0);
+  EXPECT_EQ(test_flags::Raised(test_flags::kInvalid), 0);
 }
 
 }  // namespace

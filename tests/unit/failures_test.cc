@@ -157,9 +157,14 @@ TEST(FaultFailure, AccessViolation) {
   EXPECT_EQ(failures::MakeFaultFailure(record)->Message(),
             "Access violation at address 00401234 in module 'vektor'. Write of address 00000010");
   record.parameters[0] = 0;
-  record.parameters[1] = 0x7FFF12345678;
+  record.parameters[1] = 0x12345678;
   memory::SetNoModule();
   EXPECT_EQ(failures::MakeFaultFailure(record)->ClassName(), "EAccessViolation");
+  EXPECT_EQ(failures::MakeFaultFailure(record)->Message(),
+            "Access violation at address 00401234. Read of address 12345678");
+  // An address beyond 32 bits keeps all its digits.
+  if (sizeof(std::uintptr_t) < sizeof(std::uint64_t)) GTEST_SKIP() << "this target's addresses have 32 bits";
+  record.parameters[1] = static_cast<std::uintptr_t>(std::uint64_t{0x7FFF12345678});
   EXPECT_EQ(failures::MakeFaultFailure(record)->Message(),
             "Access violation at address 00401234. Read of address 7FFF12345678");
 }
@@ -174,22 +179,21 @@ class ReportTest : public ConsoleTest {
 };
 
 TEST_F(ReportTest, Text) {
-  memory::SetModule("vektor", 0x555555554000);
+  memory::SetModule("vektor", 0x55554000);
   const failures::EInOutError io("Invalid numeric input");
-  EXPECT_EQ(Report(io, 0x5555555582EB),
+  EXPECT_EQ(Report(io, 0x555582EB),
             "Exception EInOutError in module vektor at 000042EB.\r\nInvalid numeric input.\r\n");
   const failures::EOutOfMemory memory_failure("Out of memory");
-  EXPECT_EQ(Report(memory_failure, 0x555555554000),
+  EXPECT_EQ(Report(memory_failure, 0x55554000),
             "Exception EOutOfMemory in module vektor at 00000000.\r\nOut of memory.\r\n");
   // A message that ends in a full stop gets no second one; an empty one
   // gives an empty line; a zero byte ends the message.
-  EXPECT_EQ(Report(failures::Exception("Done."), 0x555555554010),
+  EXPECT_EQ(Report(failures::Exception("Done."), 0x55554010),
             "Exception Exception in module vektor at 00000010.\r\nDone.\r\n");
-  EXPECT_EQ(Report(failures::EExternal(""), 0x555555554010),
-            "Exception EExternal in module vektor at 00000010.\r\n\r\n");
-  EXPECT_EQ(Report(failures::Exception(std::string_view("cut\0here.", 9)), 0x555555554010),
+  EXPECT_EQ(Report(failures::EExternal(""), 0x55554010), "Exception EExternal in module vektor at 00000010.\r\n\r\n");
+  EXPECT_EQ(Report(failures::Exception(std::string_view("cut\0here.", 9)), 0x55554010),
             "Exception Exception in module vektor at 00000010.\r\ncut.\r\n");
-  EXPECT_EQ(Report(io, 0x5555555582EB, 20), "Exception EInOutErro");
+  EXPECT_EQ(Report(io, 0x555582EB, 20), "Exception EInOutErro");
   memory::SetNoModule();
   EXPECT_EQ(Report(io, 0x1234), "Exception EInOutError in module  at 00001234.\r\nInvalid numeric input.\r\n");
 }

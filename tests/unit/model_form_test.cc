@@ -65,11 +65,16 @@ TEST(ModelForm, FaultReachesTheHandlerWithItsCodeAndTheCaller) {
     platform::RemoveFaultHandler();
     EXPECT_EQ(delivered.code, c.code);
     // The return address into the calling function: past its start, and
-    // within its few instructions.
+    // within its few instructions, where a function pointer is the address
+    // of its code.
+    if (!VEKTOR_CODE_ADDRESSES) continue;
     const auto caller = reinterpret_cast<std::uintptr_t>(c.call);
     const auto address = reinterpret_cast<std::uintptr_t>(delivered.address);
     EXPECT_GT(address, caller);
     EXPECT_LT(address, caller + 1024);
+  }
+  if (!VEKTOR_CODE_ADDRESSES) {
+    GTEST_SKIP() << "the callers: a WebAssembly function pointer is an index in a table, not the address of code";
   }
 }
 

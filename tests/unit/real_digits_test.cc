@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cfenv>
 #include <random>
 #include <string>
 
 #include "extended/ten_powers.h"
 #include "tests/unit/extended_values.h"
+#include "tests/unit/fault_flags.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ std::string Rounded(Extended s, std::int32_t count) {
 }
 
 // Faults the process would trap on: none may be raised.
-int Faults() { return std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW); }
+int Faults() { return test_flags::Raised(test_flags::kFaults); }
 
 TEST(RealDigits, Table) {
   struct Case {
@@ -126,7 +126,7 @@ TEST(RealDigits, AgreesWithExactIntegerArithmetic) {
   // 2^64 / 5^17 < u < 2^65 / 5^17: u × 5^17 has 65 bits.
   std::uniform_int_distribution<std::uint64_t> odd_factor(24178517 / 2, 48357031 / 2);
   std::uniform_int_distribution<std::uint64_t> odd_multiple(0, (1u << 21) - 1);
-  std::feclearexcept(FE_ALL_EXCEPT);
+  test_flags::Clear();
   for (int i = 0; i < 300000; ++i) {
     const std::uint16_t exponent = static_cast<std::uint16_t>(16383 + shift(random));
     ExtendedParts s{false, exponent, random() | extended::kIntegerBit};
@@ -174,7 +174,7 @@ TEST(DecimalScale, Table) {
       // it, asks for 10^4928 only and leaves 11.5.
       {Bits(16383 + 16374, extended::kIntegerBit), 4928},
   };
-  std::feclearexcept(FE_ALL_EXCEPT);
+  test_flags::Clear();
   for (const Case& c : cases) {
     const console::ScaledReal result = console::DecimalScale(c.a);
     EXPECT_EQ(result.exponent, c.exponent) << test_values::Describe(c.a);
@@ -190,7 +190,7 @@ TEST(DecimalScale, Table) {
 // Over the whole range of finite values: no fault, and a result in [1, 16).
 TEST(DecimalScale, EveryExponent) {
   std::mt19937_64 random(7);
-  std::feclearexcept(FE_ALL_EXCEPT);
+  test_flags::Clear();
   for (std::uint16_t exponent = 0; exponent < 32767; ++exponent) {
     const std::uint64_t significand = exponent == 0 ? (random() >> 1) | 1 : random() | extended::kIntegerBit;
     const console::ScaledReal result = console::DecimalScale(Bits(exponent, significand));
@@ -210,7 +210,7 @@ TEST(ScaleByPowerOfTen, ExactPowersAndTheLimit) {
   // 10^544 is 10^0 × 10^32 × 10^512, each product rounded on its own; here
   // that is 10^544 rounded once, worked out in exact rational arithmetic.
   EXPECT_EQ(Fields(console::ScaleByPowerOfTen(Integer(1), 544)), (ExtendedParts{false, 0x470E, 0x8BF61451432D7BC3}));
-  std::feclearexcept(FE_ALL_EXCEPT);
+  test_flags::Clear();
   // From 5120 on, no arithmetic: infinity or zero whatever the value.
   for (const std::int32_t n : {5120, 2147483647}) {
     const ExtendedParts up = extended::PartsOf(console::ScaleByPowerOfTen(Integer(-3), n));

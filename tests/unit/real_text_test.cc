@@ -1,11 +1,11 @@
 #include "console/real_text.h"
 
-#include <cfenv>
 #include <string>
 
 #include "console/output.h"
 #include "tests/unit/console_fixture.h"
 #include "tests/unit/extended_values.h"
+#include "tests/unit/fault_flags.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ const Case kCases[] = {
 };
 
 TEST_F(RealTextTest, Table) {
-  std::feclearexcept(FE_ALL_EXCEPT);
+  test_flags::Clear();
   for (const Case& c : kCases) {
     SetUp();
     console::WriteReal(ConsoleOut, c.x, c.width, c.decimals);
@@ -124,7 +124,7 @@ TEST_F(RealTextTest, Table) {
         << test_values::Describe(c.x) << " width " << c.width << " decimals " << c.decimals;
   }
   // The faults that the process traps on: none may arise.
-  EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0);
+  EXPECT_EQ(test_flags::Raised(test_flags::kFaults), 0);
 }
 
 }  // namespace

@@ -1,21 +1,21 @@
 // Whole runs of the program over the in-memory OS, in this process.
 #pragma once
 
-#include <cstdint>
+#include <cfenv>
 
 #include "failures/run.h"
 #include "failures/run_error.h"
 #include "tests/unit/console_fixture.h"
 
 // A run loads the program's floating-point settings; the test process gets
-// its own back afterwards.
+// its own back afterwards, on whatever unit the target has.
 class RunTest : public ConsoleTest {
  protected:
   void SetUp() override {
     ConsoleTest::SetUp();
-    asm volatile("fnstcw %0" : "=m"(fpu_control_));
+    std::fegetenv(&environment_);
   }
-  void TearDown() override { asm volatile("fnclex\n\tfldcw %0" : : "m"(fpu_control_)); }
+  void TearDown() override { std::fesetenv(&environment_); }
 
   // Runs `dialogue` as the program would and returns its exit code.
   static int Run(void (*dialogue)()) {
@@ -29,5 +29,5 @@ class RunTest : public ConsoleTest {
   }
 
  private:
-  std::uint16_t fpu_control_ = 0;
+  std::fenv_t environment_{};
 };

@@ -2,6 +2,8 @@
 // for it, and the end of the run with its exit code.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <limits>
 #include <string>
 
 #include "console/output.h"
@@ -63,7 +65,7 @@ TEST_F(RunTest, PlatformFaultIsReported) {
 
 TEST_F(RunTest, FailedAllocationRaisesThePremadeFailure) {
   const int code = Run([] {
-    void* memory = ::operator new (std::size_t{1} << 62);
+    void* memory = ::operator new(std::numeric_limits<std::size_t>::max() / 2);
     ::operator delete(memory);
   });
   EXPECT_EQ(code, 1);
