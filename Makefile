@@ -190,11 +190,12 @@ test-aarch64: need-test-aarch64 all aarch64
 	@tests/e2e/run_under_qemu $(BUILD) $(AARCH64_BUILD) $(JOBS)
 
 # The end-to-end tests of the plain build, run on the web program under
-# node; then the site and the node launcher as installed, and the offsets
-# that the build wrote into the modules against V8's stack traces.
+# node; then the site and the node launcher as installed, the offsets that
+# the build wrote into the modules against V8's stack traces, the calls of
+# the host that fail for a while, and the options the build refuses.
 test-web: need-test-web all web
 	@tests/e2e/run_under_node $(BUILD) $(WEB_BUILD) $(JOBS)
-	@VEKTOR_WEB_BUILD=$(WEB_BUILD) node --test tests/web/install_test.mjs tests/web/raise_sites_test.mjs
+	@VEKTOR_WEB_BUILD=$(WEB_BUILD) node --test tests/web/install_test.mjs tests/web/raise_sites_test.mjs tests/web/host_calls_test.mjs tests/web/build_options_test.mjs
 
 # The page in headless Chromium, then its checks in each engine: Chromium,
 # Firefox ESR and WebKit (WebKitGTK's MiniBrowser on a virtual display),
