@@ -203,7 +203,7 @@ test-web: need-test-web all web
 # machine to themselves. The screenshots stay in $(WEB_BUILD)/page-test.
 test-page: need-test-page web node_modules/.package-lock.json
 	@VEKTOR_WEB_BUILD=$(WEB_BUILD) node --test tests/web/page_test.mjs
-	@VEKTOR_WEB_BUILD=$(WEB_BUILD) node --test --test-concurrency=1 tests/web/engines_test.mjs tests/web/offline_test.mjs
+	@VEKTOR_WEB_BUILD=$(WEB_BUILD) node --test --test-concurrency=1 tests/web/engines_test.mjs tests/web/offline_test.mjs tests/web/main_thread_test.mjs
 
 # The release as its packager and its users check it. The packages are made
 # as `make package` makes them, under umask 022, the locale C.UTF-8 and UTC.

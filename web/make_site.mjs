@@ -3,7 +3,9 @@
 // PAGE is the page's template. Each element of it marked `data-inline` is
 // replaced by the file that it names, found in SOURCE_DIR or else in
 // MODULE_DIR: a style sheet or a script by its text, the module by its
-// bytes written as characters (moduleText). The page then gets its version,
+// bytes written as characters (moduleText), the icon by its address as
+// data, so that the browser does not fetch it a second time beside the
+// manifest's icon. The page then gets its version,
 // a name made from its contents, in a <meta name="vektor-page">. It is
 // written as vektor.html, and as index.html where that is listed, for the
 // hosts that serve a folder's own address by its index. The other FILEs
@@ -62,7 +64,9 @@ function page() {
     .replace(/<link rel="stylesheet" href="([^"]+)" data-inline>/g, (_, name) => `<style>${inlined(`\n${inlineText(name)}`)}</style>`)
     .replace(/<script type="application\/wasm" id="([^"]+)" src="([^"]+)" data-inline><\/script>/g, (_, id, name) =>
       `<script type="application/wasm" id="${id}">${inlined(moduleText(source(name)))}</script>`)
-    .replace(/<script src="([^"]+)" data-inline><\/script>/g, (_, name) => `<script>${inlined(`\n${inlineText(name)}`)}</script>`);
+    .replace(/<script src="([^"]+)" data-inline><\/script>/g, (_, name) => `<script>${inlined(`\n${inlineText(name)}`)}</script>`)
+    .replace(/<link rel="icon" href="([^"]+)" type="image\/svg\+xml" data-inline>/g, (_, name) =>
+      `<link rel="icon" href="data:image/svg+xml,${encodeURIComponent(source(name).toString('utf8'))}" type="image/svg+xml">`);
   if (html.includes('data-inline') || parts.length === 0) throw new Error(`${pageTemplate}: an element marked data-inline was not replaced`);
   const version = sha256(html).slice(0, 16);
   if (!html.includes('\n</head>')) throw new Error(`${pageTemplate}: no </head> on a line of its own`);
