@@ -40,3 +40,32 @@ if(NOT VEKTOR_NODE)
   message(FATAL_ERROR "node is not installed: install the Debian package ${package}")
 endif()
 list(INSERT CMAKE_CXX_LINK_EXECUTABLE 1 "${VEKTOR_NODE} ${PROJECT_SOURCE_DIR}/web/settle_raise_sites.mjs <TARGET>")
+
+# Options of emscripten that this build cannot take, refused here by name
+# rather than by a puzzling error at the link or a site that does not run.
+# The raise-site step and the site need the module as a file of its own,
+# vektor.wasm, and the linker's list of its functions; the page and node's
+# launcher run the loader as a classic script that defines a factory.
+set(VEKTOR_WEB_REFUSED
+    "SINGLE_FILE|the module is written inside the loader, not as vektor.wasm, which the raise-site step settles and the site carries"
+    "WASM=0|the program is compiled to JavaScript, with no module whose raise sites can be settled"
+    "MINIMAL_RUNTIME|its loader writes no list of functions for the raise-site step and has no factory for the page"
+    "EXPORT_ES6|the loader becomes an ES module, which the page's classic script and node's launcher cannot run")
+string(TOUPPER "${CMAKE_BUILD_TYPE}" VEKTOR_BUILD_TYPE)
+set(VEKTOR_WEB_FLAGS
+    "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${VEKTOR_BUILD_TYPE}} ${CMAKE_EXE_LINKER_FLAGS} "
+    "${CMAKE_EXE_LINKER_FLAGS_${VEKTOR_BUILD_TYPE}} $ENV{EMCC_CFLAGS}")
+foreach(refused ${VEKTOR_WEB_REFUSED})
+  string(REPLACE "|" ";" refused "${refused}")
+  list(GET refused 0 option)
+  list(GET refused 1 reason)
+  # -sNAME, -sNAME=1 or -s NAME; a value other than 1 is named with it.
+  string(REGEX MATCH "=.*" value "${option}")
+  string(REGEX REPLACE "=.*" "" name "${option}")
+  if(value STREQUAL "")
+    set(value "(=1)?")
+  endif()
+  if(VEKTOR_WEB_FLAGS MATCHES "(^|[ ;])-s ?${name}${value}([ ;]|$)")
+    message(FATAL_ERROR "The web build cannot take -s${option}: ${reason}.")
+  endif()
+endforeach()

@@ -57,14 +57,85 @@ if (typeof document === 'object') (() => {
   const encoder = new TextEncoder();
   const LINE_END = /\r\n|\r|\n/;
   const TYPED_AHEAD_SHOWN = 13;  // as many lines as the program reads at most
+  const LINE_ENDS = /\r\n|\r|\n/g;
+
+  // The line of `text` that starts at `at`, which a line end ends, and
+  // where the next line starts.
+  function lineAt(text, at) {
+    LINE_ENDS.lastIndex = at;
+    const end = LINE_ENDS.exec(text);
+    return { text: text.slice(at, end.index), next: end.index + end[0].length };
+  }
+
+  // The line ends in `text`, a CR LF counted once.
+  function countLineEnds(text) {
+    const count = (end) => {
+      let n = 0;
+      for (let i = text.indexOf(end); i >= 0; i = text.indexOf(end, i + end.length)) ++n;
+      return n;
+    };
+    return text.includes('\r') ? count('\n') + count('\r') - count('\r\n') : count('\n');
+  }
+
+  // The lines handed over that no read has taken yet, in order. The text of
+  // many lines that a paste gives is kept whole, and cut into lines only as
+  // they are read or listed: a paste of any size costs about as much as
+  // counting its line ends, and holds the page for no longer. An entry is
+  // {text, withLineEnd} for one line, {block, at, left} for `left` lines of
+  // `block` from `at` on, each ended by its line end, or null for the end
+  // of input.
+  class PendingLines {
+    constructor() {
+      this.entries = [];
+      this.count = 0;  // the lines, the end of input counted as one
+    }
+
+    add(entry, lines) {
+      this.entries.push(entry);
+      this.count += lines;
+    }
+
+    // The first `limit` lines, left where they are: each {text,
+    // withLineEnd}, or null for the end of input.
+    peek(limit) {
+      const lines = [];
+      for (const entry of this.entries) {
+        if (lines.length === limit) break;
+        if (entry === null || entry.block === undefined) {
+          lines.push(entry);
+          continue;
+        }
+        let { at } = entry;
+        for (let n = 0; n < entry.left && lines.length < limit; ++n) {
+          const line = lineAt(entry.block, at);
+          lines.push({ text: line.text, withLineEnd: true });
+          at = line.next;
+        }
+      }
+      return lines;
+    }
+
+    // Takes the first line, as peek() gives it.
+    take() {
+      const entry = this.entries[0];
+      --this.count;
+      if (entry === null || entry.block === undefined) {
+        this.entries.shift();
+        return entry;
+      }
+      const line = lineAt(entry.block, entry.at);
+      entry.at = line.next;
+      if (--entry.left === 0) this.entries.shift();
+      return { text: line.text, withLineEnd: true };
+    }
+  }
 
   // The console of one run. The module calls read(capacity), which resolves
   // to the next bytes of input (none at its end), write(stream, bytes) and
   // exit(code).
   class Run {
     constructor() {
-      this.lines = [];      // handed over: {text, withLineEnd}, or null for the end of input
-      this.next = 0;        // the first of them that no read has taken
+      this.pending = new PendingLines();  // handed over, and not read yet
       this.rest = null;     // the bytes of the line being read that no read has taken yet
       this.ended = false;   // the input is at its end
       this.waiting = null;  // the read that waits: {capacity, resolve}
@@ -105,21 +176,26 @@ if (typeof document === 'object') (() => {
       if (this.interrupted) return;
       if (current === this) current = null;
       // What the program has not read is dropped, as a terminal drops it.
-      this.lines = [];
-      this.next = 0;
+      this.pending = new PendingLines();
       showEnd(code, this.errorText === '' ? '' : explainFailure(this.errorText, this.lastLine));
     }
 
     // The user hands over lines, each with its line end or, by Ctrl+D, one
-    // without. A line is encoded only when it is read: a paste of many
-    // lines costs little more than their count.
+    // without. A line is encoded only when it is read.
     handOver(texts, withLineEnd = true) {
-      for (const text of texts) this.lines.push({ text, withLineEnd });
+      for (const text of texts) this.pending.add({ text, withLineEnd }, 1);
+      this.offer();
+    }
+
+    // Hands over the lines of `block`, each ended by its line end.
+    handOverBlock(block) {
+      const lines = countLineEnds(block);
+      if (lines > 0) this.pending.add({ block, at: 0, left: lines }, lines);
       this.offer();
     }
 
     endInput() {
-      this.lines.push(null);
+      this.pending.add(null, 1);
       this.offer();
     }
 
@@ -132,8 +208,7 @@ if (typeof document === 'object') (() => {
       this.interrupted = true;
       current = null;
       loading.hidden = true;
-      this.lines = [];
-      this.next = 0;
+      this.pending = new PendingLines();
       showEnd(130, '', 'Программа прервана сочетанием Ctrl+C');
     }
 
@@ -146,8 +221,8 @@ if (typeof document === 'object') (() => {
     // Gives the waiting read its bytes, if there are any to give.
     answer() {
       if (this.waiting === null) return false;
-      if (this.rest === null && this.next < this.lines.length) {
-        const line = this.lines[this.next++];
+      if (this.rest === null && this.pending.count > 0) {
+        const line = this.pending.take();
         if (line === null) {
           this.ended = true;
         } else {
@@ -215,8 +290,8 @@ if (typeof document === 'object') (() => {
     // Lists the first of the lines that wait to be read, and says how many
     // more there are: drawing them costs the same for any number.
     showTypedAhead() {
-      const count = this.lines.length - this.next;
-      const shown = this.lines.slice(this.next, this.next + TYPED_AHEAD_SHOWN);
+      const { count } = this.pending;
+      const shown = this.pending.peek(TYPED_AHEAD_SHOWN);
       typedAhead.replaceChildren(...shown.map((line) => {
         const item = document.createElement('li');
         item.textContent = line === null ? 'Конец ввода' : line.text;
@@ -269,9 +344,10 @@ if (typeof document === 'object') (() => {
     const start = field.selectionStart ?? value.length;
     const end = field.selectionEnd ?? start;
     const after = value.slice(end);
-    const lines = (value.slice(0, start) + text + after).split(LINE_END);
-    const tail = lines.pop();
-    current.handOver(lines);
+    const all = value.slice(0, start) + text + after;
+    const linesEnd = Math.max(all.lastIndexOf('\n'), all.lastIndexOf('\r')) + 1;
+    current.handOverBlock(all.slice(0, linesEnd));
+    const tail = all.slice(linesEnd);
     field.value = tail;
     const caret = tail.length - after.length;
     field.setSelectionRange(caret, caret);
@@ -284,6 +360,16 @@ if (typeof document === 'object') (() => {
     }
     const text = event.data ?? event.dataTransfer?.getData('text/plain') ?? '';
     if (!LINE_END.test(text)) return;
+    event.preventDefault();
+    insertLines(text);
+  });
+
+  // A paste of lines is taken as it comes, before the browser makes the
+  // text its field would insert: WebKit takes seconds over that for a paste
+  // of a megabyte, before the input event that follows.
+  field.addEventListener('paste', (event) => {
+    const text = event.clipboardData?.getData('text/plain') ?? '';
+    if (current === null || !LINE_END.test(text)) return;
     event.preventDefault();
     insertLines(text);
   });
@@ -357,19 +443,20 @@ if (typeof document === 'object') (() => {
 
   // The module arrives inside the page, after this script, as one character
   // per byte: the character is the byte itself or U+0100 above it, so the
-  // byte is its low eight bits. It is compiled once and instantiated afresh
-  // for every run, both in the task at hand: the module is small, and the
-  // first prompt then waits for no other task, as it would behind each step
-  // of the browser's compilation in the background. An older Chromium
-  // refuses either step on the main thread for a module over 4 KB, with a
-  // RangeError: there both are done in the background instead.
-  let moduleBytes = null;
-  let compiled = null;
+  // byte is its low eight bits. It is compiled once, in the background, and
+  // instantiated afresh for every run, each step in a task of its own: on a
+  // slow phone the module's compilation alone, in the task at hand, would
+  // hold the page for longer than a frame. An instance is made at once
+  // where the browser allows it; an older Chromium refuses that on the main
+  // thread for a module over 4 KB, with a RangeError, and there it is made
+  // in the background too.
+  let compiled = null;  // the promise of the compiled module
   let synchronous = true;
   function readModule() {
     const text = document.getElementById('vektor-module').textContent;
-    moduleBytes = new Uint8Array(text.length);
-    for (let i = 0; i < text.length; ++i) moduleBytes[i] = text.charCodeAt(i) & 0xff;
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i) & 0xff;
+    return bytes;
   }
 
   function failedToLoad(error) {
@@ -378,10 +465,9 @@ if (typeof document === 'object') (() => {
   }
 
   // A run's instance, made at once; null where the browser refuses that.
-  function instantiateAtOnce(imports) {
+  function instantiateAtOnce(module, imports) {
     try {
-      compiled ??= new WebAssembly.Module(moduleBytes);
-      return new WebAssembly.Instance(compiled, imports);
+      return new WebAssembly.Instance(module, imports);
     } catch (error) {
       if (!(error instanceof RangeError)) throw error;
       synchronous = false;
@@ -389,32 +475,28 @@ if (typeof document === 'object') (() => {
     }
   }
 
-  function instantiate(imports, receive) {
-    const instance = synchronous ? instantiateAtOnce(imports) : null;
+  function instantiate(module, imports, receive) {
+    const instance = synchronous ? instantiateAtOnce(module, imports) : null;
     if (instance !== null) {
       receive(instance);
-    } else if (compiled !== null) {
-      WebAssembly.instantiate(compiled, imports).then(receive, failedToLoad);
     } else {
-      WebAssembly.instantiate(moduleBytes, imports).then((result) => {
-        compiled = result.module;
-        receive(result.instance);
-      }, failedToLoad);
+      WebAssembly.instantiate(module, imports).then(receive, failedToLoad);
     }
   }
 
+  // Starts the run once the module is compiled.
   function start(run) {
-    Vektor({
+    compiled.then((module) => Vektor({
       terminal: run,
       instantiateWasm(imports, receive) {
         try {
-          instantiate(imports, receive);
+          instantiate(module, imports, receive);
         } catch (error) {
           failedToLoad(error);
         }
         return {};
       },
-    });
+    })).catch(failedToLoad);
   }
 
   function newRun() {
@@ -433,7 +515,7 @@ if (typeof document === 'object') (() => {
   // starts once the module is there.
   againButton.addEventListener('click', () => {
     const run = newRun();
-    if (moduleBytes !== null) start(run);
+    if (compiled !== null) start(run);
     field.focus();
   });
 
@@ -452,9 +534,9 @@ if (typeof document === 'object') (() => {
   });
 
   // Lines typed while the module loads wait in the first run's console.
-  const first = newRun();
+  newRun();
   document.addEventListener('DOMContentLoaded', () => {
-    readModule();
+    compiled = WebAssembly.compile(readModule());
     if (current !== null) start(current);
   });
 

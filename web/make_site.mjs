@@ -3,14 +3,20 @@
 // PAGE is the page's template. Each element of it marked `data-inline` is
 // replaced by the file that it names, found in SOURCE_DIR or else in
 // MODULE_DIR: a style sheet or a script by its text, the module by its
-// bytes written as characters (moduleText). The page is written as
-// vektor.html, and as index.html where that is listed, for the hosts that
-// serve a folder's own address by its index. The other FILEs come from
-// SOURCE_DIR, the service worker's with its version, a name made from the
-// contents of every file, and the hash of each file that it keeps (all but
-// itself and the index, which it answers with the page). SITE_DIR is
-// emptied first, so that it holds exactly the FILEs, each with its gzip.
-// The same sources give the same bytes.
+// bytes written as characters (moduleText), the icon by its address as
+// data, so that the browser does not fetch it a second time beside the
+// manifest's icon. The page then gets its version,
+// a name made from its contents, in a <meta name="vektor-page">. It is
+// written as vektor.html, and as index.html where that is listed, for the
+// hosts that serve a folder's own address by its index. The other FILEs
+// come from SOURCE_DIR, the service worker's with the site's version, a
+// name made from the contents of every file; the hash of each file that it
+// keeps but the page; and for the page its version and the hash of the text
+// of each element inlined, which is all the worker asks of a page: a host
+// may add to it (a banner, a script, a comment) and still serve the
+// version's program whole. SITE_DIR is emptied first, so that it holds
+// exactly the FILEs, each with its gzip. The same sources give the same
+// bytes.
 import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -44,29 +50,33 @@ function moduleText(bytes) {
   return text;
 }
 
+const sha256 = (text) => createHash('sha256').update(text).digest('hex');
+
+// The page, and what the worker asks of it: its version and the hash of
+// the text of each element inlined.
 function page() {
-  let marked = 0;
+  const parts = [];
+  const inlined = (text) => {
+    parts.push(sha256(text));
+    return text;
+  };
   const html = readFileSync(pageTemplate, 'utf8')
-    .replace(/<link rel="stylesheet" href="([^"]+)" data-inline>/g, (_, name) => {
-      ++marked;
-      return `<style>\n${inlineText(name)}</style>`;
-    })
-    .replace(/<script type="application\/wasm" id="([^"]+)" src="([^"]+)" data-inline><\/script>/g, (_, id, name) => {
-      ++marked;
-      return `<script type="application/wasm" id="${id}">${moduleText(source(name))}</script>`;
-    })
-    .replace(/<script src="([^"]+)" data-inline><\/script>/g, (_, name) => {
-      ++marked;
-      return `<script>\n${inlineText(name)}</script>`;
-    });
-  if (html.includes('data-inline') || marked === 0) throw new Error(`${pageTemplate}: an element marked data-inline was not replaced`);
-  return Buffer.from(html);
+    .replace(/<link rel="stylesheet" href="([^"]+)" data-inline>/g, (_, name) => `<style>${inlined(`\n${inlineText(name)}`)}</style>`)
+    .replace(/<script type="application\/wasm" id="([^"]+)" src="([^"]+)" data-inline><\/script>/g, (_, id, name) =>
+      `<script type="application/wasm" id="${id}">${inlined(moduleText(source(name)))}</script>`)
+    .replace(/<script src="([^"]+)" data-inline><\/script>/g, (_, name) => `<script>${inlined(`\n${inlineText(name)}`)}</script>`)
+    .replace(/<link rel="icon" href="([^"]+)" type="image\/svg\+xml" data-inline>/g, (_, name) =>
+      `<link rel="icon" href="data:image/svg+xml,${encodeURIComponent(source(name).toString('utf8'))}" type="image/svg+xml">`);
+  if (html.includes('data-inline') || parts.length === 0) throw new Error(`${pageTemplate}: an element marked data-inline was not replaced`);
+  const version = sha256(html).slice(0, 16);
+  if (!html.includes('\n</head>')) throw new Error(`${pageTemplate}: no </head> on a line of its own`);
+  return { bytes: Buffer.from(html.replace('\n</head>', `\n<meta name="vektor-page" content="${version}">\n</head>`)), version, parts };
 }
 
 const contents = new Map();
-let pageBytes = null;
+let thePage = null;
 for (const name of files) {
-  if (name !== SERVICE_WORKER) contents.set(name, PAGES.includes(name) ? (pageBytes ??= page()) : source(name));
+  if (name !== SERVICE_WORKER) contents.set(name, PAGES.includes(name) ? (thePage ??= page()).bytes : source(name));
 }
 if (files.includes(SERVICE_WORKER)) {
   const template = source(SERVICE_WORKER).toString('utf8');
@@ -74,11 +84,12 @@ if (files.includes(SERVICE_WORKER)) {
   const kept = {};
   for (const [name, bytes] of contents) {
     hash.update(`${name}\0${bytes.length}\0`).update(bytes);
-    if (name !== 'index.html') kept[name] = `sha256-${createHash('sha256').update(bytes).digest('base64')}`;
+    if (!PAGES.includes(name)) kept[name] = `sha256-${createHash('sha256').update(bytes).digest('base64')}`;
   }
   const worker = template
     .replace('@VERSION@', hash.digest('hex').slice(0, 16))
-    .replace("{ '@FILES@': '' }", JSON.stringify(kept));
+    .replace("{ '@FILES@': '' }", JSON.stringify(kept))
+    .replace("{ '@PAGE@': '' }", JSON.stringify({ version: thePage?.version, parts: thePage?.parts }));
   if (/@[A-Z_]+@/.test(worker)) throw new Error(`${SERVICE_WORKER}: a placeholder was not replaced`);
   contents.set(SERVICE_WORKER, Buffer.from(worker));
 }

@@ -1,9 +1,13 @@
 // Keeps the site in a cache of its own on the first visit, so that the page
 // reloads and runs with no network. Each version of the site has a worker
-// of its own, which lists the version's files with the hash of each: it
-// installs only once it has fetched every one of them as that version
-// wrote it, so that a site still half uploaded (this worker new, the page
-// old) is tried again at a later visit. A new version waits until the page
+// of its own, which lists the version's files with the hash of each, and
+// for the page its version and the hash of each element that carries its
+// program (its style, its scripts and the module): it installs only once
+// it has fetched every file as that version wrote it, and a page of that
+// version whose program is whole, so that a site still half uploaded (this
+// worker new, the page old) is tried again at a later visit. A host may
+// add to the page, as hosts that inject a banner, analytics or a comment
+// do, and the page is still kept as the host serves it. A new version waits until the page
 // asks for it, or until no page of the old one is open; only version 1.0.0,
 // whose page cannot ask, is taken over from at once.
 //
@@ -12,7 +16,8 @@
 // its own.
 'use strict';
 const VERSION = '@VERSION@';
-const FILES = { '@FILES@': '' };  // each file of the version, with its hash as `integrity` has it
+const FILES = { '@FILES@': '' };  // each file of the version but the page, with its hash as `integrity` has it
+const PAGE_PROGRAM = { '@PAGE@': '' };  // the page's version, and the SHA-256 of the text of each element inlined
 const PAGE = 'vektor.html';
 const SCOPE = self.registration.scope;
 const OWN = `vektor ${SCOPE} `;  // where the names of this copy's caches begin
@@ -37,11 +42,12 @@ self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const page = await pageAddress();
     // Revalidated with the server, whose copy must be the one hashed here.
-    const responses = await Promise.all(Object.entries(FILES).map(([name, integrity]) =>
-      fetch(name === PAGE ? page : name, { cache: 'no-cache', integrity })));
+    const [pageResponse, ...responses] = await Promise.all([fetch(page, { cache: 'no-cache' }),
+      ...Object.entries(FILES).map(([name, integrity]) => fetch(name, { cache: 'no-cache', integrity }))]);
+    if (!(await carriesThisProgram(pageResponse.clone()))) throw new Error(`${page} is not the page of version ${VERSION}`);
     const cache = await caches.open(CACHE);
     try {
-      await Promise.all(Object.keys(FILES).map((name, i) => cache.put(name, responses[i])));
+      await Promise.all([cache.put(PAGE, pageResponse), ...Object.keys(FILES).map((name, i) => cache.put(name, responses[i]))]);
     } catch (error) {
       await caches.delete(CACHE);
       throw error;
@@ -60,6 +66,24 @@ self.addEventListener('install', (event) => {
     }
   })());
 });
+
+async function sha256(text) {
+  const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', new TextEncoder().encode(text)));
+  return Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
+}
+
+// Whether the page served is this version's, with its program whole: it
+// names this version, and among the texts of its scripts and styles are
+// those of every element that this version inlined. What a host added
+// around them does not count.
+async function carriesThisProgram(response) {
+  if (!response.ok) return false;
+  const html = await response.text();
+  if (/<meta name="vektor-page" content="([0-9a-f]+)">/.exec(html)?.[1] !== PAGE_PROGRAM.version) return false;
+  const texts = new Set();
+  for (const [, , text] of html.matchAll(/<(script|style)\b[^>]*>([\s\S]*?)<\/\1/gi)) texts.add(await sha256(text));
+  return PAGE_PROGRAM.parts.every((part) => texts.has(part));
+}
 
 self.addEventListener('message', (event) => {
   if (event.data === 'activate') self.skipWaiting();

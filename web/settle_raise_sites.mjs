@@ -40,8 +40,8 @@ const ASKS_RETURN_ADDRESS = /^\d+:emscripten_return_address$/;
 
 const SECTION = { custom: 0, type: 1, import: 2, function: 3, global: 6, export: 7, element: 9, code: 10 };
 const OP = {
-  block: 0x02, loop: 0x03, if: 0x04, end: 0x0b, call: 0x10, select: 0x1c, localGet: 0x20, localSet: 0x21,
-  globalGet: 0x23, globalSet: 0x24, i32Const: 0x41, refNull: 0xd0,
+  block: 0x02, loop: 0x03, if: 0x04, end: 0x0b, call: 0x10, drop: 0x1a, select: 0x1c, localGet: 0x20, localSet: 0x21,
+  localTee: 0x22, globalGet: 0x23, globalSet: 0x24, i32Const: 0x41, refNull: 0xd0,
 };
 const I32 = 0x7f;
 // The value types written in one byte, by their names. The types of
@@ -143,10 +143,6 @@ class Writer {
       value = Math.floor(value / 128);
       this.out.push(value === 0 ? b : b | 0x80);
     } while (value !== 0);
-  }
-
-  truncate(length) {
-    this.out.length = length;
   }
 
   // The length of `writer`'s bytes, then the bytes; returns where they start.
@@ -399,6 +395,38 @@ function raisingFunctions(module) {
   return raising;
 }
 
+// Whether the argument of a request for a return address is 0: the value
+// on top of the stack, and the locals that hold 0, known along a run of
+// instructions that only put constants and locals on the stack and store
+// them, as an unoptimized build passes the argument through locals of its
+// own. Any other instruction ends the run: what is known is forgotten.
+class ZeroTracker {
+  constructor() {
+    this.onTop = false;
+    this.locals = new Set();
+  }
+
+  clear() {
+    this.onTop = false;
+    this.locals.clear();
+  }
+
+  // After the instruction `op`, whose bytes are `bytes`.
+  follow(op, bytes) {
+    const local = () => new Reader(bytes, 1, 'an instruction').u32();
+    if (op.opcode === OP.i32Const) {
+      this.onTop = bytes.length === 2 && bytes[1] === 0;
+    } else if (op.opcode === OP.localGet) {
+      this.onTop = this.locals.has(local());
+    } else if (op.opcode === OP.localSet || op.opcode === OP.localTee) {
+      if (this.onTop) this.locals.add(local()); else this.locals.delete(local());
+      this.onTop &&= op.opcode === OP.localTee;
+    } else {
+      this.clear();
+    }
+  }
+}
+
 // The body of function `index` rewritten, and where in it each offset is to
 // be stored and where the call it names starts.
 function rewriteBody(module, index, raising, site) {
@@ -415,17 +443,16 @@ function rewriteBody(module, index, raising, site) {
     body.bytes([OP.localSet]);
     body.u32(own);
   }
-  let zeroAt = null;  // where the instruction just written starts, if it is `i32.const 0`
+  const zero = new ZeroTracker();
   for (const op of instructions(code, end)) {
     const bytes = module.bytes.subarray(op.start, op.end);
     if (op.callee === module.asks) {
-      // The level asked for, 0, is the only one answered: the read of the
-      // raise site takes the place of both.
-      if (zeroAt === null) code.fail('a request for a return address other than its own', op.start);
-      body.truncate(zeroAt);
-      body.bytes([OP.localGet]);
+      // The level asked for, 0, is the only one answered: the argument is
+      // dropped, and the raise site read in place of the call.
+      if (!zero.onTop) code.fail('a request for a return address other than its own', op.start);
+      body.bytes([OP.drop, OP.localGet]);
       body.u32(own);
-      zeroAt = null;
+      zero.clear();
       continue;
     }
     if (op.callee !== null && raising.has(op.callee)) {
@@ -434,7 +461,7 @@ function rewriteBody(module, index, raising, site) {
       body.u32(site);
       fills.push({ stored, call: body.length });
     }
-    zeroAt = op.opcode === OP.i32Const && bytes.length === 2 && bytes[1] === 0 ? body.length : null;
+    zero.follow(op, bytes);
     body.bytes(bytes);
   }
   return { body, fills };

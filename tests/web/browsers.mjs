@@ -13,7 +13,8 @@
 //   problems                errors that the page logged, where the engine
 //                           tells them (not WebKit's WebDriver)
 // waitFor() waits for a state of such a page, or of a page of puppeteer's
-// own, and says what the page showed if the state does not come.
+// own, and says what the page showed if the state does not come; an
+// action of a driven page that fails or times out says the same.
 import { spawn } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { writeFile } from 'node:fs/promises';
@@ -21,7 +22,10 @@ import net from 'node:net';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
-export const TIMEOUT = 60000;  // a bound for a state that does not come, not a pace
+// A bound for a state that does not come, or a request that is not
+// answered, not a pace: on a busy machine of two cores a browser can take
+// tens of seconds to start, and any one step several.
+export const TIMEOUT = 120000;
 
 // The first of `names` on PATH, or null.
 function onPath(...names) {
@@ -56,7 +60,7 @@ export function chromiumOptions() {
 // field, the lines typed ahead, the messages and where the focus is.
 export async function shown(page) {
   try {
-    return await page.evaluate(() => {
+    return await (page.unexplained ?? page).evaluate(() => {
       const text = (id) => {
         const element = document.getElementById(id);
         if (element === null) return 'none';
@@ -100,12 +104,30 @@ export function waitFor(page, what, predicate, ...args) {
     }
     const deadline = Date.now() + TIMEOUT;
     for (;;) {
-      const value = await page.evaluate(predicate, ...args);
+      const value = await page.unexplained.evaluate(predicate, ...args);
       if (value) return value;
       if (Date.now() > deadline) throw new Error(`Waiting failed: ${TIMEOUT}ms exceeded`);
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
   });
+}
+
+// A driven page whose every action, when it fails, says what it did and
+// what the page showed then. `unexplained` is the page itself, by which
+// the note is read.
+function explaining(page) {
+  const act = (what, action) => (...args) => explained(page, what(...args), () => action(...args));
+  return {
+    ...page,
+    unexplained: page,
+    evaluate: act(() => 'a script run in the page', page.evaluate),
+    type: act((text) => `typing ${JSON.stringify(text)}`, page.type),
+    press: act((key) => `pressing ${key}`, page.press),
+    chord: act((modifier, key) => `pressing ${modifier}+${key}`, page.chord),
+    click: act((selector) => `a click on ${selector}`, page.click),
+    reload: act(() => 'the page to reload', page.reload),
+    screenshot: act((file) => `a screenshot into ${file}`, page.screenshot),
+  };
 }
 
 // A page of puppeteer's, in the driver's terms.
@@ -116,7 +138,7 @@ function puppeteerPage(page) {
   page.on('console', (message) => {
     if (message.type() === 'error' || message.type() === 'warn') problems.push(`${message.type()}: ${message.text()}`);
   });
-  return {
+  return explaining({
     problems,
     raw: page,
     evaluate: (fn, ...args) => page.evaluate(fn, ...args),
@@ -131,7 +153,7 @@ function puppeteerPage(page) {
     reload: () => page.reload(),
     screenshot: (file) => page.screenshot({ path: file, fullPage: true }),
     close: () => page.browserContext().close(),
-  };
+  });
 }
 
 function puppeteerEngine(name, options) {
@@ -148,7 +170,7 @@ function puppeteerEngine(name, options) {
       await page.setViewport({ width: 1280, height: 800 });
       if (beforeScripts !== null) await page.evaluateOnNewDocument(beforeScripts);
       const driven = puppeteerPage(page);
-      await page.goto(url);
+      await explained(driven, `the page ${url}`, () => page.goto(url));
       return driven;
     },
     async quit() {
@@ -203,13 +225,20 @@ export function webkit() {
   let base = null;
   let exited = null;
 
+  // A request that is not answered within the bound says which it was.
   async function call(method, route, body) {
-    const response = await fetch(`${base}${route}`, {
-      method,
-      headers: { 'Content-Type': 'application/json; charset=utf-8' },
-      body: body === undefined ? undefined : JSON.stringify(body),
-      signal: AbortSignal.timeout(TIMEOUT),
-    });
+    let response;
+    try {
+      response = await fetch(`${base}${route}`, {
+        method,
+        headers: { 'Content-Type': 'application/json; charset=utf-8' },
+        body: body === undefined ? undefined : JSON.stringify(body),
+        signal: AbortSignal.timeout(TIMEOUT),
+      });
+    } catch (error) {
+      if (error.name !== 'TimeoutError') throw error;
+      throw new Error(`WebDriver ${method} ${route} was not answered within ${TIMEOUT / 1000} s`, { cause: error });
+    }
     const { value } = await response.json();
     if (!response.ok) throw new Error(`WebDriver ${method} ${route}: ${value?.error}: ${value?.message}`);
     return value;
@@ -261,10 +290,9 @@ export function webkit() {
       const { sessionId } = await newSession();
       const session = `/session/${sessionId}`;
       await call('POST', `${session}/window/rect`, { width: 1280, height: 800 });
-      await call('POST', `${session}/url`, { url });
       const keys = (values) => call('POST', `${session}/actions`, { actions: [{ type: 'key', id: 'keyboard',
         actions: values.flatMap((v) => (Array.isArray(v) ? v : [{ type: 'keyDown', value: v }, { type: 'keyUp', value: v }])) }] });
-      return {
+      const page = explaining({
         problems: [],
         evaluate: (fn, ...args) => call('POST', `${session}/execute/sync`,
           { script: `return (${fn}).apply(null, arguments);`, args }),
@@ -279,7 +307,9 @@ export function webkit() {
         reload: () => call('POST', `${session}/refresh`, {}),
         screenshot: async (file) => writeFile(file, Buffer.from(await call('GET', `${session}/screenshot`), 'base64')),
         close: () => call('DELETE', session),
-      };
+      });
+      await explained(page.unexplained, `the page ${url}`, () => call('POST', `${session}/url`, { url }));
+      return page;
     },
     async quit() {
       if (driver !== null && exited === null) process.kill(-driver.pid, 'SIGTERM');

@@ -41,8 +41,21 @@ test('the site is written again byte for byte, and its worker holds the hash of 
 
   const worker = readFileSync(path.join(site, 'service-worker.js'), 'utf8');
   const files = JSON.parse(/^const FILES = (\{.*\});/m.exec(worker)[1]);
-  const sha256 = (name) => `sha256-${createHash('sha256').update(readFileSync(path.join(site, name))).digest('base64')}`;
-  assert.deepEqual(files, Object.fromEntries(names.filter((n) => !['index.html', 'service-worker.js'].includes(n)).map((n) => [n, sha256(n)])));
+  const sha256 = (bytes, encoding = 'base64') => createHash('sha256').update(bytes).digest(encoding);
+  const kept = names.filter((n) => !['index.html', 'vektor.html', 'service-worker.js'].includes(n));
+  assert.deepEqual(files, Object.fromEntries(kept.map((n) => [n, `sha256-${sha256(readFileSync(path.join(site, n)))}`])));
+  // Of the page, its version, which it names, and the hash of the text of
+  // each element inlined: the style, the scripts as they are in the
+  // sources and the build, and the module.
+  const program = JSON.parse(/^const PAGE_PROGRAM = (\{.*\});/m.exec(worker)[1]);
+  const html = readFileSync(path.join(site, 'vektor.html'), 'utf8');
+  const meta = `<meta name="vektor-page" content="${program.version}">\n`;
+  assert.ok(html.includes(meta), `the page names its version ${program.version}`);
+  assert.equal(program.version, sha256(html.replace(meta, ''), 'hex').slice(0, 16));
+  const scripts = [path.join(source, 'console.css'), path.join(source, 'console.js'), path.join(build, 'vektor.js')];
+  const moduleText = /<script type="application\/wasm" id="vektor-module">([^<]*)<\/script>/.exec(html)[1];
+  assert.deepEqual([...program.parts].sort(),
+    [...scripts.map((file) => `\n${readFileSync(file, 'utf8')}`), moduleText].map((text) => sha256(text, 'hex')).sort());
   assert.ok(readFileSync(path.join(site, 'index.html')).equals(readFileSync(path.join(site, 'vektor.html'))), 'the index is the page');
 });
 

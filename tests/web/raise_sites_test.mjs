@@ -137,6 +137,13 @@ const HAND_MADE = [
     fails: (bytes) => `function 1 (raiser), offset ${offsetOf(bytes, [...ASKS, 0x01], 5)}: the body's outermost block ends before` },
   { name: 'with a body that ends inside a block', code: [0x02, 0x40, ...ASKS],
     fails: (bytes) => `function 1 (raiser), offset ${offsetOf(bytes, [0x02, 0x40, ...ASKS], 7)}: the body ends inside a block` },
+  { name: 'whose argument passes through two locals, as an unoptimized build passes it', locals: [[2, I32]],
+    code: [0x41, 0, 0x21, 0, 0x20, 0, 0x21, 1, 0x20, 1, 0x10, 0, 0x0b] },
+  { name: 'asking for the return address of its caller', code: [0x41, 1, 0x10, 0, 0x0b],
+    fails: (bytes) => `function 1 (raiser), offset ${offsetOf(bytes, [0x41, 1, 0x10, 0, 0x0b], 2)}: a request for a return address other than its own` },
+  { name: 'whose argument is a local set to 0 before a block', locals: [[1, I32]],
+    code: [0x41, 0, 0x21, 0, 0x02, 0x40, 0x0b, 0x20, 0, 0x10, 0, 0x0b],
+    fails: (bytes) => `function 1 (raiser), offset ${offsetOf(bytes, [0x20, 0, 0x10, 0, 0x0b], 2)}: a request for a return address other than its own` },
   { name: 'that does not compile once rewritten', code: [0x41, 0, 0x10, 0, 0x1a, 0x0b],
     fails: () => 'the module as rewritten does not compile' },
 ];
