@@ -23,5 +23,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The C++ run-time and libgcc go into the .exe, so that it needs no DLL
-# beyond the system's own.
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# beyond the system's own. Its header names Windows Vista (6.0), the
+# oldest Windows that has all of its imports, so that an older one
+# refuses it as made for a later Windows rather than for a missing entry.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--major-subsystem-version,6,--minor-subsystem-version,0")
