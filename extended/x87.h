@@ -65,9 +65,12 @@ inline ExtendedParts PartsOf(Real x) {
 }
 
 // The bytes of the 80-bit value, with the padding of its slot: 16 bytes on
-// a 64-bit machine, 12 on a 32-bit one.
+// a 64-bit machine, 12 on a 32-bit one. The significand is held in 32-bit
+// halves, low first: 32-bit Windows aligns a 64-bit integer in a record to
+// 8 bytes, which would pad the record past the 12 bytes of its long double.
 struct RealBytes {
-  std::uint64_t significand;
+  std::uint32_t significand_low;
+  std::uint32_t significand_high;
   std::uint16_t sign_exponent;
   std::uint16_t padding[(sizeof(Real) - 10) / 2];
 };
@@ -75,7 +78,9 @@ static_assert(sizeof(RealBytes) == sizeof(Real));
 
 constexpr Real FromParts(ExtendedParts parts) {
   const auto top = static_cast<std::uint16_t>((parts.negative ? 0x8000 : 0) | parts.exponent);
-  return std::bit_cast<Real>(RealBytes{parts.significand, top, {}});
+  const auto low = static_cast<std::uint32_t>(parts.significand);
+  const auto high = static_cast<std::uint32_t>(parts.significand >> 32);
+  return std::bit_cast<Real>(RealBytes{low, high, top, {}});
 }
 
 // The integer nearest to x, ties to even: the conversion rounds under the

@@ -30,6 +30,7 @@ volatile bool deeper = true;
 volatile std::int32_t minus_one = -1;
 volatile std::int32_t zero = 0;
 volatile std::uint16_t large_exponent = 16383 + 13000;
+volatile std::size_t huge = std::numeric_limits<std::size_t>::max();
 
 extended::Extended Opaque(std::int32_t value) { return extended::ExtendedFromInteger(value); }
 
@@ -101,9 +102,10 @@ void Probe() {
   } else if (std::strcmp(fault, "stack") == 0) {
     sink = static_cast<std::uintptr_t>(Recurse(0));
   } else if (std::strcmp(fault, "memory") == 0) {
-    // Half the address space: more than any allocator gives, on a 32-bit
-    // target too.
-    sink = reinterpret_cast<std::uintptr_t>(::operator new(std::numeric_limits<std::size_t>::max() / 2));
+    // The whole address space, which the program itself already holds part
+    // of: no allocator gives it. Half of it would not do, as a 32-bit
+    // program on a 64-bit Linux has the full 4 GiB, and 2 GiB of it free.
+    sink = reinterpret_cast<std::uintptr_t>(::operator new(huge));
   } else if (std::strcmp(fault, "interrupt") == 0) {
     std::raise(SIGINT);
   }

@@ -1,0 +1,29 @@
+# Cross-builds the 32-bit Windows program with MinGW-w64, in a build folder
+# of its own:
+#   cmake -S . -B FOLDER --toolchain cmake/mingw-w64-i686.cmake
+# Its long double is the x87's 80-bit format, as on x86-64. The exe runs on
+# 32- and 64-bit Windows, and here under Wine's 32-bit side (wine32:i386).
+include(${CMAKE_CURRENT_LIST_DIR}/tools.cmake)
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+
+set(MINGW_TRIPLET i686-w64-mingw32)
+# The POSIX-threads variant has the whole C++ library.
+find_program(VEKTOR_CROSS_COMPILER ${MINGW_TRIPLET}-g++-posix)
+if(NOT VEKTOR_CROSS_COMPILER)
+  vektor_package(${MINGW_TRIPLET}-g++-posix package)
+  message(FATAL_ERROR "${MINGW_TRIPLET}-g++-posix is not installed: install the Debian package ${package}")
+endif()
+set(CMAKE_CXX_COMPILER ${VEKTOR_CROSS_COMPILER})
+
+set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# The C++ run-time and libgcc go into the .exe, so that it needs no DLL
+# beyond the system's own. Its header names Windows Vista (6.0), the
+# oldest Windows that has all of its imports, so that an older one
+# refuses it as made for a later Windows rather than for a missing entry.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--major-subsystem-version,6,--minor-subsystem-version,0")
