@@ -53,6 +53,10 @@ FUZZ_SECONDS ?= 60
 DIFFERENTIAL_RUNS ?= 10000000
 DIFFERENTIAL_SHARDS ?= $(JOBS)
 CMAKE_FLAGS ?=
+# Options for the configure of the cross builds, as CMAKE_FLAGS for the
+# native ones.
+CROSS_CMAKE_FLAGS ?=
+comma := ,
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # The tests that run make or a runner of their own take their jobs from
 # here.
@@ -101,7 +105,6 @@ help:
 	@echo "  install        installs the program, its manual page, the documents and the licence under"
 	@echo "                 PREFIX (/usr/local)"
 	@echo "  clean          removes every build folder and dist/"
-comma := ,
 
 # $(call need,COMMAND[:TOOL] ...): shell code that fails at the first
 # COMMAND that is not on the PATH, naming the Debian package of TOOL (of
@@ -168,7 +171,7 @@ $(eval $(call build_rules,clang,clang,$(CLANG_BUILD),clang,$(CMAKE_FLAGS)))
 # The cross-built programs and their unit tests, each by its toolchain file
 # (the web build: one module that node runs from a shell and the page runs
 # in a browser, and the site to serve in $(WEB_BUILD)/site).
-$(foreach t,$(CROSS_TARGETS),$(eval $(call build_rules,$(t),$(t),$(call folder_of,$(t)),$(t))))
+$(foreach t,$(CROSS_TARGETS),$(eval $(call build_rules,$(t),$(t),$(call folder_of,$(t)),$(t),$(CROSS_CMAKE_FLAGS))))
 
 # The fuzz targets, with clang's libFuzzer and the sanitizers, whose package
 # the configure names where it is missing.
@@ -218,9 +221,6 @@ $(eval $(call stage_rule,page,web,web))
 # The release as its packager and its users check it, each step a test of
 # the plain build (tests/CMakeLists.txt).
 $(eval $(call stage_rule,package,default,all))
-
-# The version of the project, as project() in CMakeLists.txt states it.
-VERSION := $(shell sed -n 's/^project.vektor VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 
 # The packages of every build whose tools are installed, the source
 # tarball, the record of the tools and SHA256SUMS (cmake/make_release).

@@ -15,6 +15,10 @@ if(NOT VEKTOR_CROSS_COMPILER)
   message(FATAL_ERROR "${I686_TRIPLET}-g++ is not installed: install the Debian package ${package}")
 endif()
 set(CMAKE_CXX_COMPILER ${VEKTOR_CROSS_COMPILER})
+# Its C compiler, beside it, for GoogleTest, whose project enables C too.
+string(REGEX REPLACE "g\\+\\+$" "gcc" CMAKE_C_COMPILER ${VEKTOR_CROSS_COMPILER})
+# No runner yet: the end-to-end tests know this target by no name, so its
+# tests are built, and run by hand (docs/targets.md).
 
 set(CMAKE_FIND_ROOT_PATH /usr/${I686_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -15,6 +15,13 @@ if(NOT VEKTOR_CROSS_COMPILER)
   message(FATAL_ERROR "${MINGW_TRIPLET}-g++-posix is not installed: install the Debian package ${package}")
 endif()
 set(CMAKE_CXX_COMPILER ${VEKTOR_CROSS_COMPILER})
+# Its C compiler, beside it, for GoogleTest, whose project enables C too.
+string(REGEX REPLACE "g\\+\\+-posix$" "gcc-posix" CMAKE_C_COMPILER ${VEKTOR_CROSS_COMPILER})
+
+# The target's name for the end-to-end tests, and the command that runs its
+# programs here.
+set(VEKTOR_TARGET windows CACHE STRING "The target of this build, as the tests name it")
+set(VEKTOR_TARGET_RUNNER wine CACHE STRING "The command that runs its programs")
 
 set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -4,7 +4,8 @@
 #   Windows    vektor-VERSION-windows-PROCESSOR.zip
 #   the web    vektor-VERSION-web.zip, the files to serve and their licence
 # ARCH and PROCESSOR are the target's (cmake/target.cmake). Each holds what
-# the build installs (cmake/install.cmake), the program stripped. The same commit gives the same bytes in every package, whatever
+# the build installs (cmake/install.cmake), the program stripped. The same
+# commit gives the same bytes in every package, whatever
 # the folder, the user, the umask, the locale, the time zone or the time of
 # the build: every file has the time SOURCE_DATE_EPOCH, which cpack takes
 # from the commit (cmake/cpack_project.cmake), and the tarballs and zips

@@ -7,9 +7,10 @@
 // version whose program is whole, so that a site still half uploaded (this
 // worker new, the page old) is tried again at a later visit. A host may
 // add to the page, as hosts that inject a banner, analytics or a comment
-// do, and the page is still kept as the host serves it. A new version waits until the page
-// asks for it, or until no page of the old one is open; only version 1.0.0,
-// whose page cannot ask, is taken over from at once.
+// do, and the page is still kept as the host serves it. A new version
+// waits until the page asks for it, or until no page of the old one is
+// open; only version 1.0.0, whose page cannot ask, is taken over from at
+// once.
 //
 // Several copies of the site can share an origin, each in a folder of its
 // own: a copy's caches are named by its worker's scope, and it deletes only

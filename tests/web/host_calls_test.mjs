@@ -12,7 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { answers, dialogue } from './transcript.mjs';
+import { answers, dialogue, FIRST_READ } from './transcript.mjs';
 
 const build = path.resolve(process.env.VEKTOR_WEB_BUILD ?? 'build-web');
 const program = path.join(build, 'vektor.js');
@@ -63,8 +63,8 @@ for (const c of MADE_AGAIN) {
 // reported with the message of its number, 5 being "access denied".
 const REPORT = (message) => new RegExp(`^Exception EInOutError in module vektor\\.wasm at [0-9A-F]{8}\\.\\r\\n${message}\\r\\n\\r\\n$`);
 const FAILING = [
-  { failing: 'read 0 EIO', report: REPORT('File access denied\\.'), stdout: 'Вектор Х\r\nВведите координаты вектора.\r\n1 - я компонента: ' },
-  { failing: 'read 0 NOERRNO', report: REPORT('File access denied\\.'), stdout: 'Вектор Х\r\nВведите координаты вектора.\r\n1 - я компонента: ' },
+  { failing: 'read 0 EIO', report: REPORT('File access denied\\.'), stdout: FIRST_READ },
+  { failing: 'read 0 NOERRNO', report: REPORT('File access denied\\.'), stdout: FIRST_READ },
   { failing: 'write 1 ENOSPC', report: REPORT('I/O error 28\\.'), stdout: '' },
   { failing: 'write 1 EAGAIN EPIPE', report: REPORT('I/O error 32\\.'), stdout: '' },
 ];

@@ -10,6 +10,7 @@ import { after, before, describe, test } from 'node:test';
 import lighthouse from 'lighthouse';
 import puppeteer from 'puppeteer-core';
 import { createSiteServer } from '../../web/serve.mjs';
+import { prompt } from './transcript.mjs';
 import { chromium, chromiumOptions, firefox, TIMEOUT, waitFor, webkit } from './browsers.mjs';
 
 const build = path.resolve(process.env.VEKTOR_WEB_BUILD ?? 'build-web');
@@ -73,7 +74,7 @@ for (const engine of [chromium(), firefox(), webkit()]) {
     test('a paste of 1 MB, 524,288 lines: the run ends with its first lines; the frames meanwhile', async () => {
       const page = await engine.open(url);
       try {
-        await waitFor(page, 'the first prompt', () => document.getElementById('transcript').innerText.includes('1 - я компонента:'));
+        await waitFor(page, 'the first prompt', (text) => document.getElementById('transcript').innerText.includes(text), prompt(1).trimEnd());
         // Copied from a text area of its own, as a user copies it.
         await page.evaluate((text) => {
           const area = document.createElement('textarea');
@@ -93,7 +94,7 @@ for (const engine of [chromium(), firefox(), webkit()]) {
           `the longest time between two frames ${longest.toFixed(0)} ms`);
         assert.equal(end, SUCCESS);
         const transcript = await page.evaluate(() => document.getElementById('transcript').innerText);
-        assert.equal(transcript.split('\n').filter((line) => line === '1 - я компонента: 1').length, 4);
+        assert.equal(transcript.split('\n').filter((line) => line === `${prompt(1)}1`).length, 4);
         assert.deepEqual(page.problems, []);
       } finally {
         await page.close();

@@ -13,6 +13,7 @@ import { after, before, test } from 'node:test';
 import { gzipSync } from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 import { createSiteServer } from '../../web/serve.mjs';
+import { prompt } from './transcript.mjs';
 import { chromiumOptions, TIMEOUT, waitFor } from './browsers.mjs';
 
 const build = path.resolve(process.env.VEKTOR_WEB_BUILD ?? 'build-web');
@@ -105,7 +106,7 @@ for (const host of HOSTS) {
         assert.equal(state, 'activated');
         assert.deepEqual(cached.sort(), ['/icon.svg', '/vektor.html', '/vektor.webmanifest']);
         await page.reload();
-        await waitFor(page, 'the first prompt', () => document.getElementById('transcript').innerText.includes('1 - я компонента:'));
+        await waitFor(page, 'the first prompt', (text) => document.getElementById('transcript').innerText.includes(text), prompt(1).trimEnd());
         assert.ok((await page.content()).includes(host.mark), 'the page as the host served it');
       } else {
         assert.equal(state, 'redundant');

@@ -18,6 +18,9 @@ const REQUEST = 'Введите координаты вектора.';
 export const ENTRY_END = 'Ввод закончен.';
 export const DIVISION_BY_ZERO = 'Результат Вычисления: Ошибка! Деление на 0!';
 export const scalarProduct = (value) => `Скалярное произведение X и Y = ${value}`;
+// What a run has written, with its own CR LF line ends, when it first
+// waits for a line.
+export const FIRST_READ = `${TITLE_X}\r\n${REQUEST}\r\n${prompt(1)}`;
 
 function entry(title, values, echo) {
   const prompts = values.map((v, i) => (echo ? `${prompt(i + 1)}${v}\n` : prompt(i + 1))).join('');
