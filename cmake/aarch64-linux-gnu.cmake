@@ -8,24 +8,10 @@ include(${CMAKE_CURRENT_LIST_DIR}/tools.cmake)
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 
-set(AARCH64_TRIPLET aarch64-linux-gnu)
-find_program(VEKTOR_CROSS_COMPILER ${AARCH64_TRIPLET}-g++)
-if(NOT VEKTOR_CROSS_COMPILER)
-  vektor_package(${AARCH64_TRIPLET}-g++ package)
-  message(FATAL_ERROR "${AARCH64_TRIPLET}-g++ is not installed: install the Debian package ${package}")
-endif()
-set(CMAKE_CXX_COMPILER ${VEKTOR_CROSS_COMPILER})
-# Its C compiler, beside it, for GoogleTest, whose project enables C too.
-string(REGEX REPLACE "g\\+\\+$" "gcc" CMAKE_C_COMPILER ${VEKTOR_CROSS_COMPILER})
+vektor_cross_compiler(aarch64-linux-gnu "")
 
 # The target's name for the end-to-end tests, and the command that runs its
 # programs here: qemu-user with the target's C library and loader from
 # Debian's cross toolchain.
 set(VEKTOR_TARGET aarch64 CACHE STRING "The target of this build, as the tests name it")
-set(VEKTOR_TARGET_RUNNER "qemu-aarch64 -L /usr/${AARCH64_TRIPLET}" CACHE STRING "The command that runs its programs")
-
-set(CMAKE_FIND_ROOT_PATH /usr/${AARCH64_TRIPLET})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(VEKTOR_TARGET_RUNNER "qemu-aarch64 -L /usr/aarch64-linux-gnu" CACHE STRING "The command that runs its programs")
