@@ -2,10 +2,13 @@
 """Writes a package's archive from the folder of its files, so that the same
 files give the same bytes wherever, whenever and by whomever it is run:
 
-    canonical_archive.py FOLDER ARCHIVE EPOCH
+    canonical_archive.py FOLDER ARCHIVE EPOCH [COMPONENT...]
 
 ARCHIVE is a .tar.gz or a .zip; its members are the files below FOLDER,
-under a top folder named as FOLDER is, in the order of their names. Each
+under a top folder named as FOLDER is, in the order of their names. Where
+COMPONENTs are named, as for a package that cpack makes of components,
+which it stages each in a folder of its name below FOLDER, the members are
+the files below those folders, merged. Each
 is owned by root, with mode 0755 where its owner may execute it and 0644
 otherwise, and has the time EPOCH (seconds since 1970, in UTC: a zip's DOS
 times too, which would otherwise be local). The tarball holds no entries
@@ -22,18 +25,23 @@ import time
 import zipfile
 
 
-def members(folder):
-    """The files below `folder`: (name in the archive, path, mode), by name."""
+def members(folder, components):
+    """The files below `folder`, or below its folders `components`: (name in
+    the archive, path, mode), by name."""
     top = os.path.basename(os.path.normpath(folder))
-    found = []
-    for root, _, files in os.walk(folder):
-        for name in files:
-            path = os.path.join(root, name)
-            if not stat.S_ISREG(os.lstat(path).st_mode):
-                sys.exit(f"canonical_archive.py: {path} is not a regular file")
-            mode = 0o755 if os.stat(path).st_mode & stat.S_IXUSR else 0o644
-            found.append((f"{top}/{os.path.relpath(path, folder)}", path, mode))
-    return sorted(found, key=lambda member: member[0].encode())
+    found = {}
+    for below in [os.path.join(folder, component) for component in components] or [folder]:
+        for root, _, files in os.walk(below):
+            for name in files:
+                path = os.path.join(root, name)
+                if not stat.S_ISREG(os.lstat(path).st_mode):
+                    sys.exit(f"canonical_archive.py: {path} is not a regular file")
+                mode = 0o755 if os.stat(path).st_mode & stat.S_IXUSR else 0o644
+                member = f"{top}/{os.path.relpath(path, below)}"
+                if member in found:
+                    sys.exit(f"canonical_archive.py: two components hold {member}")
+                found[member] = (member, path, mode)
+    return sorted(found.values(), key=lambda member: member[0].encode())
 
 
 def write_tarball(files, archive, epoch):
@@ -65,10 +73,10 @@ def write_zip(files, archive, epoch):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) < 4:
         sys.exit(__doc__)
     folder, archive, epoch = sys.argv[1], sys.argv[2], int(sys.argv[3])
-    files = members(folder)
+    files = members(folder, sys.argv[4:])
     if archive.endswith(".tar.gz"):
         write_tarball(files, archive, epoch)
     elif archive.endswith(".zip"):

@@ -11,10 +11,17 @@ if(NOT CPACK_VEKTOR_PYTHON)
   vektor_package(python3 python_package)
   message(FATAL_ERROR "python3 is missing, which writes the packages: install the Debian package ${python_package}")
 endif()
+# A tarball made of components has the files of each staged in a folder of
+# the component's name.
+set(components "")
+if(CPACK_ARCHIVE_COMPONENT_INSTALL)
+  set(components ${CPACK_COMPONENTS_ALL})
+endif()
 foreach(package ${CPACK_PACKAGE_FILES})
   if(package MATCHES "\\.(tar\\.gz|zip)$")
     execute_process(COMMAND ${CPACK_VEKTOR_PYTHON} ${CPACK_VEKTOR_SOURCE_DIR}/cmake/canonical_archive.py
-                            ${CPACK_TEMPORARY_DIRECTORY} ${package} $ENV{SOURCE_DATE_EPOCH} RESULT_VARIABLE status)
+                            ${CPACK_TEMPORARY_DIRECTORY} ${package} $ENV{SOURCE_DATE_EPOCH} ${components}
+                    RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
       message(FATAL_ERROR "canonical_archive.py could not write ${package}")
     endif()

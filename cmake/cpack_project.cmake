@@ -29,6 +29,12 @@ if(CPACK_GENERATOR STREQUAL "DEB" AND NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
                       "cmake/target.cmake: add its row")
 endif()
 
+# The Linux tarball holds the static program where the .deb holds the
+# shared one (cmake/packaging.cmake).
+if(CPACK_GENERATOR STREQUAL "TGZ")
+  set(CPACK_COMPONENTS_ALL ${CPACK_VEKTOR_TARBALL_COMPONENTS})
+endif()
+
 # A Linux package depends on the C library from the version that the
 # program needs: the newest GLIBC_ version of its dynamic symbols, which the
 # program's own table names. (A program that loads the shared C++ run-time

@@ -39,7 +39,12 @@ elseif(EMSCRIPTEN)
   vektor_licence_with_notices(${PROJECT_SOURCE_DIR}/cmake/web_notices.txt ${PROJECT_BINARY_DIR}/licence/LICENSE.txt
                               UNIX)
 else()
-  install(TARGETS vektor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The shared program, which an install from the build and the Debian
+  # package hold; the tarball holds the static one in its place.
+  install(TARGETS vektor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT shared)
+  if(TARGET vektor_static)
+    install(TARGETS vektor_static RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT static EXCLUDE_FROM_ALL)
+  endif()
   # The manual page states the version of the project and the date of its
   # release, as CHANGELOG.md gives it.
   vektor_changelog_entry(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_VERSION} VEKTOR_RELEASE_DATE body)

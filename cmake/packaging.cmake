@@ -4,8 +4,8 @@
 #   Windows    vektor-VERSION-windows-PROCESSOR.zip
 #   the web    vektor-VERSION-web.zip, the files to serve and their licence
 # ARCH and PROCESSOR are the target's (cmake/target.cmake). Each holds what
-# the build installs (cmake/install.cmake), the program stripped. The same
-# commit gives the same bytes in every package, whatever
+# the build installs (cmake/install.cmake), the program stripped: the .deb
+# the shared program, the Linux tarball the static one. The same commit gives the same bytes in every package, whatever
 # the folder, the user, the umask, the locale, the time zone or the time of
 # the build: every file has the time SOURCE_DATE_EPOCH, which cpack takes
 # from the commit (cmake/cpack_project.cmake), and the tarballs and zips
@@ -50,11 +50,15 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION math)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  # The Debian package holds the copyright file and the changelog in place
-  # of the bare licence (cmake/install.cmake).
+  # The Debian package holds the shared program, and the copyright file and
+  # the changelog in place of the bare licence; the tarball holds the static
+  # program and the licence (cmake/install.cmake), its components chosen
+  # when cpack makes it (cmake/cpack_project.cmake).
   set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-  set(CPACK_COMPONENTS_ALL Unspecified debian)
+  set(CPACK_COMPONENTS_ALL shared Unspecified debian)
+  set(CPACK_VEKTOR_TARBALL_COMPONENTS static Unspecified licence)
   if(VEKTOR_HOMEPAGE)
     set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${VEKTOR_HOMEPAGE})
   endif()
