@@ -6,13 +6,15 @@
 # writer process is timed with them; the read is the same one call.
 # Prints instructions (callgrind), wall time (hyperfine), peak memory
 # (/usr/bin/time) and the system calls (strace) of both, and the ratios,
-# the bytes written and the C library functions that each imports. Then
-# the same input with standard output on a terminal, the pseudo-terminal of
-# script(1): the program in a UTF-8 locale, where its output is converted
-# and each statement is one write, and in the C locale, where it is not;
-# minimal_run writes its blocks there as on a file. Last it says whether
-# the program's instructions on a file are within 1.25 times the minimal
-# program's, the budget of a run, and fails where they are not.
+# the bytes written and the C library functions that each imports, and
+# the instructions of the program linked statically, as the tarballs hold
+# it, beside the shared one's. Then the same input with standard output on
+# a terminal, the pseudo-terminal of script(1): the program in a UTF-8
+# locale, where its output is converted and each statement is one write,
+# and in the C locale, where it is not; minimal_run writes its blocks there
+# as on a file. Last it says whether the program's instructions on a file
+# are within 1.25 times the minimal program's, the budget of a run, and
+# fails where they are not.
 #
 #   bench/whole_run.sh [BUILD]     BUILD defaults to the folder of the bench preset
 #
@@ -45,12 +47,13 @@ if [ ! -f "$build/Makefile" ] && [ ! -f "$build/build.ninja" ]; then
     exit 1
   }
 fi
-cmake --build "$build" -j "$(nproc)" --target vektor minimal_run >/dev/null
+cmake --build "$build" -j "$(nproc)" --target vektor vektor_static minimal_run >/dev/null
 
 input=bench/run_input.txt
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 program=$build/vektor
+static=$build/static/vektor
 minimal=$build/bench/minimal_run
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
@@ -72,6 +75,9 @@ program_ir=$(instructions $callgrind "$program")
 minimal_ir=$(instructions $callgrind "$minimal")
 program_bare_ir=$(instructions env -i LC_ALL="$LC_ALL" $callgrind "$program")
 minimal_bare_ir=$(instructions env -i LC_ALL="$LC_ALL" $callgrind "$minimal")
+# The static program has no loader to start and no library to bind.
+static_ir=$(instructions $callgrind "$static")
+static_bare_ir=$(instructions env -i LC_ALL="$LC_ALL" $callgrind "$static")
 
 # Peak resident memory: the median of 21 runs, in KiB.
 peak() {
@@ -108,6 +114,11 @@ printf '%-22s %12s %12s\n' "bytes written" "$(cat "$input" | "$program" | wc -c)
 # Each is bound at start (immediate binding), whether the run calls it or not.
 imports() { objdump -T "$1" | grep -c 'DF \*UND\*'; }
 printf '%-22s %12s %12s\n' "functions imported" "$(imports "$program")" "$(imports "$minimal")"
+echo
+printf '%-22s %12s %12s %7s\n' "linked statically" "static" "shared" "ratio"
+printf '%-22s %12s %12s %7s\n' "instructions" "$static_ir" "$program_ir" "$(ratio "$static_ir" "$program_ir")"
+printf '%-22s %12s %12s %7s\n' "  LC_ALL alone" "$static_bare_ir" "$program_bare_ir" \
+  "$(ratio "$static_bare_ir" "$program_bare_ir")"
 echo
 echo "system calls (vektor, minimal C):"
 join -a 1 -a 2 -e 0 -o 0,1.2,2.2 "$work/program.calls" "$work/minimal.calls" |
