@@ -8,12 +8,12 @@ ARCHIVE is a .tar.gz or a .zip; its members are the files below FOLDER,
 under a top folder named as FOLDER is, in the order of their names. Where
 COMPONENTs are named, as for a package that cpack makes of components,
 which it stages each in a folder of its name below FOLDER, the members are
-the files below those folders, merged. Each
-is owned by root, with mode 0755 where its owner may execute it and 0644
-otherwise, and has the time EPOCH (seconds since 1970, in UTC: a zip's DOS
-times too, which would otherwise be local). The tarball holds no entries
-for folders, so that unpacking it into /usr/local changes no folder that is
-there already; the gzip header holds neither a name nor a time."""
+the files below those folders, merged. Each is owned by root, with mode
+0755 where its owner may execute it and 0644 otherwise, and has the time
+EPOCH (seconds since 1970, in UTC: a zip's DOS times too, which would
+otherwise be local). The tarball holds no entries for folders, so that
+unpacking it into /usr/local changes no folder that is there already; the
+gzip header holds neither a name nor a time."""
 
 import gzip
 import io
