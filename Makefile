@@ -73,7 +73,7 @@ MAKEFLAGS += --no-print-directory
 STAGE_NAMES = $(foreach s,$(STAGES),$(firstword $(subst :, ,$(s))))
 .PHONY: all run sanitize model clang $(CROSS_TARGETS) serve-web test $(addprefix test-,$(STAGE_NAMES)) \
   $(addprefix preset-folder-,$(STAGE_NAMES)) \
-  package fuzzers fuzz lint differential coverage install clean help
+  package cross-folders fuzzers fuzz lint differential coverage install clean help
 
 .DEFAULT_GOAL := all
 
@@ -225,7 +225,14 @@ $(eval $(call stage_rule,package,default,all))
 # The packages of every build whose tools are installed, the source
 # tarball, the record of the tools and SHA256SUMS (cmake/make_release).
 package: need-package all
-	+@cmake/make_release "$(MAKE)" $(BUILD) $(foreach t,$(CROSS_TARGETS),$(call folder_of,$(t)))
+	+@cmake/make_release "$(MAKE)" $(BUILD) $(CROSS_FOLDERS)
+
+# The cross targets and their folders, TARGET=FOLDER in the order of
+# CROSS_TARGETS, for the scripts that make and check the release of each
+# (cmake/make_release, tests/package/check_release, tests/package/rebuild).
+CROSS_FOLDERS = $(foreach t,$(CROSS_TARGETS),$(t)=$(call folder_of,$(t)))
+cross-folders:
+	@echo $(CROSS_FOLDERS)
 
 # The software model against the x87 and MPFR at length: DIFFERENTIAL_SHARDS
 # processes with DIFFERENTIAL_RUNS cases per operation each.

@@ -7,14 +7,19 @@
 #   processor | in the names of the tarball and zip | Debian architecture |
 #     compile options | link options of the hardened Linux program
 #
-# A new target adds a row. The web build needs none: its zip is for every
+# ARMv7 (arm, Debian's armhf) has no protection of branches, and its linker
+# puts the read-only data into the executable segment unless told to
+# separate the code; the i386 linker, as the x86-64 one, separates it by
+# default. A new target adds a row. The web build needs none: its zip is for every
 # processor. A processor without a row still builds, named as the compiler
 # names it and hardened as every Linux program is, but its Debian package
 # is not made (cmake/cpack_project.cmake says why).
 include_guard(GLOBAL)
 set(VEKTOR_TARGETS
     "x86_64|x86_64|amd64|-fcf-protection|"
-    "aarch64|aarch64|arm64|-mbranch-protection=standard|LINKER:-z,separate-code")
+    "aarch64|aarch64|arm64|-mbranch-protection=standard|LINKER:-z,separate-code"
+    "i686|x86|i386|-fcf-protection|"
+    "arm|armhf|armhf||LINKER:-z,separate-code")
 
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine OUTPUT_VARIABLE VEKTOR_TARGET_TRIPLET
                 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
