@@ -24,14 +24,17 @@ preset_folder = $(patsubst $(1)=%,%,$(filter $(1)=%,$(PRESET_FOLDERS)))
 # build on its programs, under its runner. Each has a row in each of the
 # three tables that follow: the commands that build it, those that run its
 # tests, and what its stage runs them on, for make help.
-CROSS_TARGETS = windows aarch64 web
+CROSS_TARGETS = windows windows32 aarch64 web
 TOOLS_windows = cmake x86_64-w64-mingw32-g++-posix
+TOOLS_windows32 = cmake i686-w64-mingw32-g++-posix
 TOOLS_aarch64 = cmake aarch64-linux-gnu-g++
 TOOLS_web = cmake emcc node
 RUNNER_TOOLS_windows = wine /usr/lib/wine/wine64
+RUNNER_TOOLS_windows32 = wine /usr/lib/wine/wine
 RUNNER_TOOLS_aarch64 = qemu-aarch64
 RUNNER_TOOLS_web =
 ABOUT_windows = the Windows program, under Wine
+ABOUT_windows32 = the 32-bit Windows program, under Wine
 ABOUT_aarch64 = the aarch64 program, under qemu-user
 ABOUT_web = the web program, under node, and its site
 

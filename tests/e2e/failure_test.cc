@@ -10,10 +10,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
 
+#include "tests/e2e/image_base.h"
 #include "tests/e2e/run_program.h"
 #include "tests/e2e/scratch_folder.h"
 #include "tests/e2e/text_check.h"
@@ -86,12 +88,16 @@ Range EntryRoutine(const char* program) {
 
 struct Build {
   const char* name;
-  const char* program;         // nullptr: the program of the target under test
-  std::uintptr_t image_start;  // the address the file's image is linked at
+  const char* program;  // nullptr: the program of the target under test
 };
 
-// Where the linker puts the image of the target's program.
-std::uintptr_t TargetImageStart() { return TargetUnderTest() == Target::Windows ? 0x140000000 : 0; }
+// Where the image of `program` starts in the addresses of its symbol
+// table: a web module's offsets count from the start of its file, every
+// other program's from the address its file asks for.
+std::optional<std::uint64_t> ImageStart(const char* program) {
+  if (TargetUnderTest() == Target::Web && std::string_view(program).ends_with(".js")) return 0;
+  return ImageBaseOfFile(program);
+}
 
 void PrintTo(const Build& b, std::ostream* os) { *os << b.name; }
 
@@ -107,7 +113,8 @@ TEST_P(BadComponentTest, SameOffsetForEveryComponent) {
   // observed, directly; otherwise another target's.
   if ((build.program == nullptr) == CanObserve()) GTEST_SKIP() << "not a build under test";
   const char* program = build.program != nullptr ? build.program : ProgramUnderTest();
-  const std::uintptr_t image_start = build.program != nullptr ? build.image_start : TargetImageStart();
+  const std::optional<std::uint64_t> image_start = ImageStart(program);
+  ASSERT_TRUE(image_start) << program << " is neither a PE nor an ELF file";
   const Range entry = EntryRoutine(program);
   ASSERT_NE(entry.start, entry.end);
   const std::string module = ModuleOf(program);
@@ -121,13 +128,13 @@ TEST_P(BadComponentTest, SameOffsetForEveryComponent) {
     if (bad == 1) offset = ReportedOffset(run.err);
     EXPECT_EQ(ReportedOffset(run.err), offset) << bad;
   }
-  EXPECT_GT(offset + image_start, entry.start);
-  EXPECT_LT(offset + image_start, entry.end);
+  EXPECT_GT(offset + *image_start, entry.start);
+  EXPECT_LT(offset + *image_start, entry.end);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, BadComponentTest,
-                         testing::Values(Build{"pie", VEKTOR_PROGRAM, 0},
-                                         Build{"fixed", VEKTOR_FIXED_PROGRAM, 0x400000}, Build{"target", nullptr, 0}),
+                         testing::Values(Build{"pie", VEKTOR_PROGRAM}, Build{"fixed", VEKTOR_FIXED_PROGRAM},
+                                         Build{"target", nullptr}),
                          [](const testing::TestParamInfo<Build>& info) { return std::string(info.param.name); });
 
 // Standard output and standard error on one file: what the dialogue wrote
@@ -245,13 +252,13 @@ TEST_P(FaultTest, ReportedAfterThePendingOutput) {
   const FaultCase& c = GetParam();
   // Under Wine the main thread's stack has no guard page: its overflow ends
   // the process at once, with no exception, whatever the stack guarantee.
-  if (TargetUnderTest() == Target::Windows && std::strcmp(c.fault, "stack") == 0) GTEST_SKIP() << "not under Wine";
+  if (OnWindows() && std::strcmp(c.fault, "stack") == 0) GTEST_SKIP() << "not under Wine";
   if (TargetUnderTest() == Target::Aarch64 && std::strcmp(c.fault, "intdiv") == 0) {
     GTEST_SKIP() << "an integer division by zero gives 0 on aarch64: there is no such fault";
   }
   // Windows itself tells a stack overflow, where Linux leaves it to be
   // guessed from the address.
-  if (TargetUnderTest() == Target::Windows && std::strcmp(c.fault, "past_stack") == 0) {
+  if (OnWindows() && std::strcmp(c.fault, "past_stack") == 0) {
     GTEST_SKIP() << "no guess on Windows";
   }
   // qemu-user maps the guest's stack among its own mappings: the byte past
@@ -266,7 +273,7 @@ TEST_P(FaultTest, ReportedAfterThePendingOutput) {
   const std::vector<std::vector<int>> masks = {{}, {SIGFPE, SIGSEGV, SIGBUS, SIGILL, SIGTRAP}};
   for (const std::vector<int>& blocked : masks) {
     // Neither Windows nor the web has signals to block.
-    if ((TargetUnderTest() == Target::Windows || web) && !blocked.empty()) continue;
+    if ((OnWindows() || web) && !blocked.empty()) continue;
     SCOPED_TRACE(blocked.empty() ? "no signal blocked" : "fault signals blocked");
     Command command;
     command.program = FaultProbe();
@@ -312,7 +319,7 @@ TEST(FaultProbe, FaultsOfDifferentOperationsAtDifferentPlaces) {
 // A console interrupt keeps the platform's default action: no report, no
 // end-of-run sequence.
 TEST(FaultProbe, InterruptEndsTheProcessAtOnce) {
-  if (TargetUnderTest() == Target::Windows) {
+  if (OnWindows()) {
     GTEST_SKIP() << "a console interrupt on Windows comes from the console, not a signal";
   }
   if (TargetUnderTest() == Target::Web) GTEST_SKIP() << "a module cannot raise a signal: an interrupt ends node";
@@ -329,7 +336,7 @@ TEST(FaultProbe, InterruptEndsTheProcessAtOnce) {
 // it takes the default action, as an interrupt does, with no report.
 // Windows has no signals that another process could send.
 TEST(FaultSignals, SentFromOutsideTakeTheDefaultAction) {
-  if (TargetUnderTest() == Target::Windows) GTEST_SKIP() << "no signals on Windows";
+  if (OnWindows()) GTEST_SKIP() << "no signals on Windows";
   for (const int signal : {SIGSEGV, SIGFPE, SIGILL, SIGTRAP, SIGBUS}) {
     SCOPED_TRACE(strsignal(signal));
     Command command;
@@ -346,7 +353,7 @@ TEST(FaultSignals, SentFromOutsideTakeTheDefaultAction) {
 // Linux's EFBIG, after the bytes that fit. Windows has no such limit; a
 // full disk, its nearest kin, is among the stream failures above.
 TEST(FailureReport, WritePastTheFileSizeLimit) {
-  if (TargetUnderTest() == Target::Windows) GTEST_SKIP() << "no file-size limit on Windows";
+  if (OnWindows()) GTEST_SKIP() << "no file-size limit on Windows";
   if (CountsCoverage()) GTEST_SKIP() << kCountsCoverage;
   const std::string input = "1\n2\n3\n4\n5\n6\n1\n3\n2\n5\n4\n6\n\n";
   const Outcome unlimited = RunProgram(input);
@@ -381,7 +388,7 @@ TEST(FailureReport, RefusedOnStandardError) {
       {"past the file-size limit", Channel::Pipe, false, 10, "Exception "},
   };
   for (const Case& c : cases) {
-    if (TargetUnderTest() == Target::Windows && c.file_size_limit >= 0) continue;  // no such limit on Windows
+    if (OnWindows() && c.file_size_limit >= 0) continue;  // no such limit on Windows
     if (CountsCoverage() && c.file_size_limit >= 0) continue;
     SCOPED_TRACE(c.name);
     Command command;
@@ -446,7 +453,7 @@ TEST(FailureReport, ModuleIsTheFileTheProgramWasStartedFrom) {
   const ScratchFolder scratch;
   const std::filesystem::path copy = scratch.path() / std::filesystem::path(ProgramUnderTest()).filename();
   for (const Case& c : cases) {
-    if (TargetUnderTest() == Target::Windows && c.through_loader) continue;
+    if (OnWindows() && c.through_loader) continue;
     SCOPED_TRACE(c.name);
     std::filesystem::copy_file(ProgramUnderTest(), copy, std::filesystem::copy_options::overwrite_existing);
     const std::string loader = TargetSystemFile(DynamicLoaderOf(ProgramUnderTest()));

@@ -264,8 +264,11 @@ Target TargetUnderTest() {
   static constexpr struct {
     const char* name;
     Target target;
-  } kTargets[] = {
-      {"linux", Target::Linux}, {"aarch64", Target::Aarch64}, {"windows", Target::Windows}, {"web", Target::Web}};
+  } kTargets[] = {{"linux", Target::Linux},
+                  {"aarch64", Target::Aarch64},
+                  {"windows", Target::Windows},
+                  {"windows32", Target::Windows32},
+                  {"web", Target::Web}};
   const char* name = std::getenv("VEKTOR_TARGET");
   if (name == nullptr) name = VEKTOR_BUILD_TARGET;
   for (const auto& t : kTargets) {
@@ -273,6 +276,8 @@ Target TargetUnderTest() {
   }
   throw std::runtime_error(std::string("no such target: ") + name);
 }
+
+bool OnWindows() { return TargetUnderTest() == Target::Windows || TargetUnderTest() == Target::Windows32; }
 
 const char* ProgramUnderTest() { return TargetFile("VEKTOR_TARGET_PROGRAM", VEKTOR_PROGRAM); }
 
@@ -292,7 +297,7 @@ bool CountsCoverage() { return VEKTOR_COUNTS_COVERAGE && CanObserve(); }
 bool CanRecordWrites() { return CanObserve() || TargetUnderTest() == Target::Web; }
 
 std::string IoErrorPattern(StreamFailure failure) {
-  const bool windows = TargetUnderTest() == Target::Windows;
+  const bool windows = OnWindows();
   const char* number = "";
   switch (failure) {
     case StreamFailure::DeviceFull:  // ERROR_DISK_FULL; ENOSPC

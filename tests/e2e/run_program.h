@@ -64,18 +64,21 @@ Outcome RunProgram(std::string_view input, Channel in = Channel::File, Channel o
 
 // The target whose programs are under test. By default these are the
 // programs of this build, run directly. VEKTOR_TARGET names another target
-// ("linux", "aarch64", "windows", "web"); VEKTOR_TARGET_PROGRAM and
+// ("linux", "aarch64", "windows", "windows32", "web"); VEKTOR_TARGET_PROGRAM and
 // VEKTOR_TARGET_FAULT_PROBE then name its program and fault probe, which run
 // through the command in VEKTOR_TARGET_RUNNER: words separated by blanks,
 // such as "wine" or "qemu-aarch64 -L /usr/aarch64-linux-gnu"; none, or
 // empty, runs them directly.
 enum class Target : std::uint8_t {
-  Linux,    // x86-64 Linux
-  Aarch64,  // aarch64 Linux
-  Windows,  // x86-64 Windows
-  Web,      // WebAssembly, run by node
+  Linux,      // x86-64 Linux
+  Aarch64,    // aarch64 Linux
+  Windows,    // x86-64 Windows
+  Windows32,  // 32-bit (i686) Windows
+  Web,        // WebAssembly, run by node
 };
 Target TargetUnderTest();
+// True where the target under test is Windows, of either width.
+bool OnWindows();
 const char* ProgramUnderTest();
 const char* FaultProbe();
 
