@@ -1,6 +1,6 @@
 # Cross-builds the 32-bit ARM (armhf) Linux program with Debian's cross
 # compiler, in a build folder of its own:
-#   cmake -S . -B FOLDER --toolchain cmake/arm-linux-gnueabihf.cmake
+#   cmake --preset armhf   (cmake -S . -B FOLDER --toolchain cmake/arm-linux-gnueabihf.cmake)
 # Its long double is the double format, so the extended real is the
 # software model there. Its programs run on x86-64 under qemu-user:
 # qemu-arm -L /usr/arm-linux-gnueabihf PROGRAM.
@@ -9,5 +9,18 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR armv7l)
 
 vektor_cross_compiler(arm-linux-gnueabihf "")
-# No runner yet: the end-to-end tests know this target by no name, so its
-# tests are built, and run by hand (docs/targets.md).
+
+# The target's name for the end-to-end tests, and the command that runs its
+# programs here: qemu-user with the target's C library and loader from
+# Debian's cross toolchain.
+set(VEKTOR_TARGET armhf CACHE STRING "The target of this build, as the tests name it")
+set(VEKTOR_TARGET_RUNNER "qemu-arm -L /usr/arm-linux-gnueabihf" CACHE STRING "The command that runs its programs")
+
+# Code built without exceptions has no unwind tables on 32-bit ARM, where
+# x86 and aarch64 keep them; the unit tests' in-memory backend ends a run
+# by throwing through the program's frames, and needs them. And GCC notes
+# at each function that passes a std::initializer_list that GCC 7.1
+# changed how 32-bit ARM passes it: the whole program is built by this one
+# compiler, so no code of an older one calls it, and the notes tell
+# nothing.
+set(CMAKE_CXX_FLAGS_INIT "-funwind-tables -Wno-psabi")

@@ -1,7 +1,7 @@
 // Failure reports of the built program: the three lines on standard error,
 // the output that precedes them, and the exit code.
+#include <elf.h>
 #include <gtest/gtest.h>
-#include <link.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -177,10 +177,7 @@ TEST(FailureReport, StreamFailures) {
   for (const Case& c : cases) {
     // Wine gives a process a handle even for a standard stream that is not
     // open, and node opens /dev/null in its place.
-    if (TargetUnderTest() != Target::Linux && TargetUnderTest() != Target::Aarch64 &&
-        (c.in == Channel::Closed || c.out == Channel::Closed)) {
-      continue;
-    }
+    if (!LinuxUnderTest() && (c.in == Channel::Closed || c.out == Channel::Closed)) continue;
     SCOPED_TRACE(c.name);
     const Outcome run = RunProgram(c.input, c.in, c.out);
     EXPECT_EQ(run.signal, 0);
@@ -246,17 +243,17 @@ TEST_P(FaultTest, ReportedAfterThePendingOutput) {
   // Under Wine the main thread's stack has no guard page: its overflow ends
   // the process at once, with no exception, whatever the stack guarantee.
   if (TargetUnderTest() == Target::Windows && std::strcmp(c.fault, "stack") == 0) GTEST_SKIP() << "not under Wine";
-  if (TargetUnderTest() == Target::Aarch64 && std::strcmp(c.fault, "intdiv") == 0) {
-    GTEST_SKIP() << "an integer division by zero gives 0 on aarch64: there is no such fault";
+  if (ArmUnderTest() && std::strcmp(c.fault, "intdiv") == 0) {
+    GTEST_SKIP() << "an integer division by zero gives 0 on ARM: there is no such fault";
   }
   // Windows itself tells a stack overflow, where Linux leaves it to be
   // guessed from the address.
   if (TargetUnderTest() == Target::Windows && std::strcmp(c.fault, "past_stack") == 0) {
     GTEST_SKIP() << "no guess on Windows";
   }
-  // qemu-user maps the guest's stack among its own mappings: the byte past
-  // its top can be readable.
-  if (TargetUnderTest() == Target::Aarch64 && std::strcmp(c.fault, "past_stack") == 0) {
+  // The ARM programs run under qemu-user, which maps the guest's stack
+  // among its own mappings: the byte past its top can be readable.
+  if (ArmUnderTest() && std::strcmp(c.fault, "past_stack") == 0) {
     GTEST_SKIP() << "what lies past the stack is qemu-user's";
   }
   const bool web = TargetUnderTest() == Target::Web;
@@ -396,14 +393,14 @@ TEST(FailureReport, RefusedOnStandardError) {
   }
 }
 
-// The dynamic loader that a program file names (its PT_INTERP); empty for a
-// file that names none.
-std::string DynamicLoaderOf(const char* program) {
-  std::ifstream file(program, std::ios::binary);
-  ElfW(Ehdr) header{};
+// The dynamic loader that a program file of the ELF class of Header and
+// Segment names (its PT_INTERP); empty for a file that names none.
+template <typename Header, typename Segment>
+std::string DynamicLoaderIn(std::ifstream& file) {
+  Header header{};
   file.read(reinterpret_cast<char*>(&header), sizeof header);
   for (int i = 0; file && i < header.e_phnum; ++i) {
-    ElfW(Phdr) segment{};
+    Segment segment{};
     file.seekg(static_cast<std::streamoff>(header.e_phoff + i * sizeof segment));
     file.read(reinterpret_cast<char*>(&segment), sizeof segment);
     if (file && segment.p_type == PT_INTERP) {
@@ -414,6 +411,17 @@ std::string DynamicLoaderOf(const char* program) {
     }
   }
   return "";
+}
+
+// The same for a program of either class: that of this machine, or the
+// 32-bit one of another target.
+std::string DynamicLoaderOf(const char* program) {
+  std::ifstream file(program, std::ios::binary);
+  unsigned char ident[EI_NIDENT] = {};
+  file.read(reinterpret_cast<char*>(ident), sizeof ident);
+  file.seekg(0);
+  if (ident[EI_CLASS] == ELFCLASS32) return DynamicLoaderIn<Elf32_Ehdr, Elf32_Phdr>(file);
+  return DynamicLoaderIn<Elf64_Ehdr, Elf64_Phdr>(file);
 }
 
 // The module a report names is the file that the program was started from,

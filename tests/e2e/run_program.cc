@@ -264,8 +264,8 @@ Target TargetUnderTest() {
   static constexpr struct {
     const char* name;
     Target target;
-  } kTargets[] = {
-      {"linux", Target::Linux}, {"aarch64", Target::Aarch64}, {"windows", Target::Windows}, {"web", Target::Web}};
+  } kTargets[] = {{"linux", Target::Linux}, {"aarch64", Target::Aarch64}, {"windows", Target::Windows},
+                  {"web", Target::Web},     {"i386", Target::I386},       {"armhf", Target::Armhf}};
   const char* name = std::getenv("VEKTOR_TARGET");
   if (name == nullptr) name = VEKTOR_BUILD_TARGET;
   for (const auto& t : kTargets) {
@@ -273,6 +273,13 @@ Target TargetUnderTest() {
   }
   throw std::runtime_error(std::string("no such target: ") + name);
 }
+
+bool LinuxUnderTest() {
+  const Target target = TargetUnderTest();
+  return target == Target::Linux || target == Target::Aarch64 || target == Target::I386 || target == Target::Armhf;
+}
+
+bool ArmUnderTest() { return TargetUnderTest() == Target::Aarch64 || TargetUnderTest() == Target::Armhf; }
 
 const char* ProgramUnderTest() { return TargetFile("VEKTOR_TARGET_PROGRAM", VEKTOR_PROGRAM); }
 
