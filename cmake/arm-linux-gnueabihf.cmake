@@ -15,6 +15,13 @@ vektor_cross_compiler(arm-linux-gnueabihf "")
 # Debian's cross toolchain.
 set(VEKTOR_TARGET armhf CACHE STRING "The target of this build, as the tests name it")
 set(VEKTOR_TARGET_RUNNER "qemu-arm -L /usr/arm-linux-gnueabihf" CACHE STRING "The command that runs its programs")
+# Debian's armhf, its C library and loader included, is ARMv7-A code
+# (Thumb-2, VFPv3-D16): the oldest processor that its programs run on is
+# the Cortex-A7 of the Raspberry Pi 2, and the ARMv6 ARM1176 of the
+# Raspberry Pi 1 and Zero stops them in the dynamic loader, before
+# they write anything. Both are tested under qemu-arm -cpu.
+set(VEKTOR_TARGET_OLDEST_PROCESSOR cortex-a7 CACHE STRING "The oldest processor that its programs run on")
+set(VEKTOR_TARGET_OLDER_PROCESSOR arm1176 CACHE STRING "An older processor, on which they stop")
 
 # Code built without exceptions has no unwind tables on 32-bit ARM, where
 # x86 and aarch64 keep them; the unit tests' in-memory backend ends a run
