@@ -25,7 +25,10 @@ set(VEKTOR_TARGET_OLDER_PROCESSOR arm1176 CACHE STRING "An older processor, on w
 
 # Code built without exceptions has no unwind tables on 32-bit ARM, where
 # x86 and aarch64 keep them; the unit tests' in-memory backend ends a run
-# by throwing through the program's frames, and needs them. And GCC notes
+# by throwing through the program's frames, and needs them. Here the
+# tables name libgcc's routines that read them, which come into the
+# program with them: 4 KB of the stripped program, which a run never
+# calls and which start nothing at its start. And GCC notes
 # at each function that passes a std::initializer_list that GCC 7.1
 # changed how 32-bit ARM passes it: the whole program is built by this one
 # compiler, so no code of an older one calls it, and the notes tell
