@@ -65,6 +65,7 @@ TEST_F(RunTest, PlatformFaultIsReported) {
 
 // The whole address space, which no allocator gives: half of it may be
 // free in a 32-bit program on a 64-bit Linux, which has the full 4 GiB.
+// Read at run time, so that the compiler does not warn of the size.
 volatile std::size_t whole_address_space = std::numeric_limits<std::size_t>::max();
 
 TEST_F(RunTest, FailedAllocationRaisesThePremadeFailure) {
