@@ -24,18 +24,24 @@ preset_folder = $(patsubst $(1)=%,%,$(filter $(1)=%,$(PRESET_FOLDERS)))
 # build on its programs, under its runner. Each has a row in each of the
 # three tables that follow: the commands that build it, those that run its
 # tests, and what its stage runs them on, for make help.
-CROSS_TARGETS = windows windows32 aarch64 web
+CROSS_TARGETS = windows windows32 aarch64 i386 armhf web
 TOOLS_windows = cmake x86_64-w64-mingw32-g++-posix
 TOOLS_windows32 = cmake i686-w64-mingw32-g++-posix
 TOOLS_aarch64 = cmake aarch64-linux-gnu-g++
+TOOLS_i386 = cmake i686-linux-gnu-g++
+TOOLS_armhf = cmake arm-linux-gnueabihf-g++
 TOOLS_web = cmake emcc node
 RUNNER_TOOLS_windows = wine /usr/lib/wine/wine64
 RUNNER_TOOLS_windows32 = wine /usr/lib/wine/wine
 RUNNER_TOOLS_aarch64 = qemu-aarch64
+RUNNER_TOOLS_i386 = /lib/ld-linux.so.2
+RUNNER_TOOLS_armhf = qemu-arm
 RUNNER_TOOLS_web =
 ABOUT_windows = the Windows program, under Wine
 ABOUT_windows32 = the 32-bit Windows program, under Wine
 ABOUT_aarch64 = the aarch64 program, under qemu-user
+ABOUT_i386 = the i386 program, natively
+ABOUT_armhf = the armhf program, under qemu-user
 ABOUT_web = the web program, under node, and its site
 
 # The stages of make test, in their order, each STAGE:BUILD[,BUILD...]

@@ -43,7 +43,7 @@ Outcome CountedRun(const std::string& input, Channel out, const std::string& fai
 
 // Why the counter cannot be preloaded here, or null.
 const char* NoCounter() {
-  if (!CanObserve()) return "nothing can be preloaded into a program run by another program";
+  if (!CanObserve()) return "nothing of this build can be preloaded into another target's program or its runner";
   if (kSanitized) return "the sanitizer brings its own allocator";
   if (CountsCoverage()) return kCountsCoverage;
   return nullptr;

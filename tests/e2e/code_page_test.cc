@@ -55,7 +55,7 @@ class TerminalTest : public testing::TestWithParam<TerminalCase> {};
 // answers it, and all the rest before the final wait; every statement
 // reaches the terminal in one write.
 TEST_P(TerminalTest, SeesEachPromptBeforeItsLine) {
-  if (OnWindows()) GTEST_SKIP() << kSkipUnderWine;
+  if (WindowsUnderTest()) GTEST_SKIP() << kSkipUnderWine;
   const TerminalCase& c = GetParam();
   const Transcript expected = Expected();
   std::vector<std::string> typed(kX.begin(), kX.end());
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Locales, TerminalTest,
 // empty; its character set is UTF-8 when the part after the "." and before
 // any "@" says so, in any case.
 TEST(Terminal, LocaleTellsWhetherItShowsUtf8) {
-  if (OnWindows()) GTEST_SKIP() << kSkipUnderWine;
+  if (WindowsUnderTest()) GTEST_SKIP() << kSkipUnderWine;
   struct Case {
     const char* lc_all;
     const char* lc_ctype;
@@ -128,7 +128,7 @@ TEST(Terminal, LocaleTellsWhetherItShowsUtf8) {
 // the system's own UTF-8, reaches the terminal as it is, after the
 // converted output.
 TEST(Terminal, ErrorOutputIsNotConverted) {
-  if (OnWindows()) GTEST_SKIP() << kSkipUnderWine;
+  if (WindowsUnderTest()) GTEST_SKIP() << kSkipUnderWine;
   if (TargetUnderTest() == Target::Web) GTEST_SKIP() << kWebModule;
   const ScratchFolder scratch;
   const std::filesystem::path program = scratch.path() / "вектор";
@@ -165,7 +165,7 @@ TEST(CodePage, FilesPipesAndDevicesGetWindows1251InEveryLocale) {
 // Every byte of the code page, as the system's converter has it; byte 98
 // hex, which has no character, as the replacement character.
 TEST(CodePage, TerminalReceivesEveryByteAsUtf8) {
-  if (OnWindows()) GTEST_SKIP() << "the Windows console converts by its own tables";
+  if (WindowsUnderTest()) GTEST_SKIP() << "the Windows console converts by its own tables";
   if (!CanObserve()) GTEST_SKIP() << "the probe is built for this machine only";
   std::string all;
   for (int byte = 0; byte < 256; ++byte) {

@@ -1,7 +1,7 @@
 // Failure reports of the built program: the three lines on standard error,
 // the output that precedes them, and the exit code.
+#include <elf.h>
 #include <gtest/gtest.h>
-#include <link.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -184,10 +184,7 @@ TEST(FailureReport, StreamFailures) {
   for (const Case& c : cases) {
     // Wine gives a process a handle even for a standard stream that is not
     // open, and node opens /dev/null in its place.
-    if (TargetUnderTest() != Target::Linux && TargetUnderTest() != Target::Aarch64 &&
-        (c.in == Channel::Closed || c.out == Channel::Closed)) {
-      continue;
-    }
+    if (!LinuxUnderTest() && (c.in == Channel::Closed || c.out == Channel::Closed)) continue;
     SCOPED_TRACE(c.name);
     const Outcome run = RunProgram(c.input, c.in, c.out);
     EXPECT_EQ(run.signal, 0);
@@ -252,18 +249,18 @@ TEST_P(FaultTest, ReportedAfterThePendingOutput) {
   const FaultCase& c = GetParam();
   // Under Wine the main thread's stack has no guard page: its overflow ends
   // the process at once, with no exception, whatever the stack guarantee.
-  if (OnWindows() && std::strcmp(c.fault, "stack") == 0) GTEST_SKIP() << "not under Wine";
-  if (TargetUnderTest() == Target::Aarch64 && std::strcmp(c.fault, "intdiv") == 0) {
-    GTEST_SKIP() << "an integer division by zero gives 0 on aarch64: there is no such fault";
+  if (WindowsUnderTest() && std::strcmp(c.fault, "stack") == 0) GTEST_SKIP() << "not under Wine";
+  if (ArmUnderTest() && std::strcmp(c.fault, "intdiv") == 0) {
+    GTEST_SKIP() << "an integer division by zero gives 0 on ARM: there is no such fault";
   }
   // Windows itself tells a stack overflow, where Linux leaves it to be
   // guessed from the address.
-  if (OnWindows() && std::strcmp(c.fault, "past_stack") == 0) {
+  if (WindowsUnderTest() && std::strcmp(c.fault, "past_stack") == 0) {
     GTEST_SKIP() << "no guess on Windows";
   }
-  // qemu-user maps the guest's stack among its own mappings: the byte past
-  // its top can be readable.
-  if (TargetUnderTest() == Target::Aarch64 && std::strcmp(c.fault, "past_stack") == 0) {
+  // The ARM programs run under qemu-user, which maps the guest's stack
+  // among its own mappings: the byte past its top can be readable.
+  if (ArmUnderTest() && std::strcmp(c.fault, "past_stack") == 0) {
     GTEST_SKIP() << "what lies past the stack is qemu-user's";
   }
   const bool web = TargetUnderTest() == Target::Web;
@@ -273,7 +270,7 @@ TEST_P(FaultTest, ReportedAfterThePendingOutput) {
   const std::vector<std::vector<int>> masks = {{}, {SIGFPE, SIGSEGV, SIGBUS, SIGILL, SIGTRAP}};
   for (const std::vector<int>& blocked : masks) {
     // Neither Windows nor the web has signals to block.
-    if ((OnWindows() || web) && !blocked.empty()) continue;
+    if ((WindowsUnderTest() || web) && !blocked.empty()) continue;
     SCOPED_TRACE(blocked.empty() ? "no signal blocked" : "fault signals blocked");
     Command command;
     command.program = FaultProbe();
@@ -319,7 +316,7 @@ TEST(FaultProbe, FaultsOfDifferentOperationsAtDifferentPlaces) {
 // A console interrupt keeps the platform's default action: no report, no
 // end-of-run sequence.
 TEST(FaultProbe, InterruptEndsTheProcessAtOnce) {
-  if (OnWindows()) {
+  if (WindowsUnderTest()) {
     GTEST_SKIP() << "a console interrupt on Windows comes from the console, not a signal";
   }
   if (TargetUnderTest() == Target::Web) GTEST_SKIP() << "a module cannot raise a signal: an interrupt ends node";
@@ -336,7 +333,7 @@ TEST(FaultProbe, InterruptEndsTheProcessAtOnce) {
 // it takes the default action, as an interrupt does, with no report.
 // Windows has no signals that another process could send.
 TEST(FaultSignals, SentFromOutsideTakeTheDefaultAction) {
-  if (OnWindows()) GTEST_SKIP() << "no signals on Windows";
+  if (WindowsUnderTest()) GTEST_SKIP() << "no signals on Windows";
   for (const int signal : {SIGSEGV, SIGFPE, SIGILL, SIGTRAP, SIGBUS}) {
     SCOPED_TRACE(strsignal(signal));
     Command command;
@@ -353,7 +350,7 @@ TEST(FaultSignals, SentFromOutsideTakeTheDefaultAction) {
 // Linux's EFBIG, after the bytes that fit. Windows has no such limit; a
 // full disk, its nearest kin, is among the stream failures above.
 TEST(FailureReport, WritePastTheFileSizeLimit) {
-  if (OnWindows()) GTEST_SKIP() << "no file-size limit on Windows";
+  if (WindowsUnderTest()) GTEST_SKIP() << "no file-size limit on Windows";
   if (CountsCoverage()) GTEST_SKIP() << kCountsCoverage;
   const std::string input = "1\n2\n3\n4\n5\n6\n1\n3\n2\n5\n4\n6\n\n";
   const Outcome unlimited = RunProgram(input);
@@ -388,7 +385,7 @@ TEST(FailureReport, RefusedOnStandardError) {
       {"past the file-size limit", Channel::Pipe, false, 10, "Exception "},
   };
   for (const Case& c : cases) {
-    if (OnWindows() && c.file_size_limit >= 0) continue;  // no such limit on Windows
+    if (WindowsUnderTest() && c.file_size_limit >= 0) continue;  // no such limit on Windows
     if (CountsCoverage() && c.file_size_limit >= 0) continue;
     SCOPED_TRACE(c.name);
     Command command;
@@ -403,14 +400,14 @@ TEST(FailureReport, RefusedOnStandardError) {
   }
 }
 
-// The dynamic loader that a program file names (its PT_INTERP); empty for a
-// file that names none.
-std::string DynamicLoaderOf(const char* program) {
-  std::ifstream file(program, std::ios::binary);
-  ElfW(Ehdr) header{};
+// The dynamic loader that a program file of the ELF class of Header and
+// Segment names (its PT_INTERP); empty for a file that names none.
+template <typename Header, typename Segment>
+std::string DynamicLoaderIn(std::ifstream& file) {
+  Header header{};
   file.read(reinterpret_cast<char*>(&header), sizeof header);
   for (int i = 0; file && i < header.e_phnum; ++i) {
-    ElfW(Phdr) segment{};
+    Segment segment{};
     file.seekg(static_cast<std::streamoff>(header.e_phoff + i * sizeof segment));
     file.read(reinterpret_cast<char*>(&segment), sizeof segment);
     if (file && segment.p_type == PT_INTERP) {
@@ -421,6 +418,17 @@ std::string DynamicLoaderOf(const char* program) {
     }
   }
   return "";
+}
+
+// The same for a program of either class: that of this machine, or the
+// 32-bit one of another target.
+std::string DynamicLoaderOf(const char* program) {
+  std::ifstream file(program, std::ios::binary);
+  unsigned char ident[EI_NIDENT] = {};
+  file.read(reinterpret_cast<char*>(ident), sizeof ident);
+  file.seekg(0);
+  if (ident[EI_CLASS] == ELFCLASS32) return DynamicLoaderIn<Elf32_Ehdr, Elf32_Phdr>(file);
+  return DynamicLoaderIn<Elf64_Ehdr, Elf64_Phdr>(file);
 }
 
 // The module a report names is the file that the program was started from,
@@ -453,7 +461,7 @@ TEST(FailureReport, ModuleIsTheFileTheProgramWasStartedFrom) {
   const ScratchFolder scratch;
   const std::filesystem::path copy = scratch.path() / std::filesystem::path(ProgramUnderTest()).filename();
   for (const Case& c : cases) {
-    if (OnWindows() && c.through_loader) continue;
+    if (WindowsUnderTest() && c.through_loader) continue;
     SCOPED_TRACE(c.name);
     std::filesystem::copy_file(ProgramUnderTest(), copy, std::filesystem::copy_options::overwrite_existing);
     const std::string loader = TargetSystemFile(DynamicLoaderOf(ProgramUnderTest()));

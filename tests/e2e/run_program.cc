@@ -264,11 +264,9 @@ Target TargetUnderTest() {
   static constexpr struct {
     const char* name;
     Target target;
-  } kTargets[] = {{"linux", Target::Linux},
-                  {"aarch64", Target::Aarch64},
-                  {"windows", Target::Windows},
-                  {"windows32", Target::Windows32},
-                  {"web", Target::Web}};
+  } kTargets[] = {{"linux", Target::Linux},         {"aarch64", Target::Aarch64}, {"windows", Target::Windows},
+                  {"windows32", Target::Windows32}, {"web", Target::Web},         {"i386", Target::I386},
+                  {"armhf", Target::Armhf}};
   const char* name = std::getenv("VEKTOR_TARGET");
   if (name == nullptr) name = VEKTOR_BUILD_TARGET;
   for (const auto& t : kTargets) {
@@ -277,7 +275,14 @@ Target TargetUnderTest() {
   throw std::runtime_error(std::string("no such target: ") + name);
 }
 
-bool OnWindows() { return TargetUnderTest() == Target::Windows || TargetUnderTest() == Target::Windows32; }
+bool WindowsUnderTest() { return TargetUnderTest() == Target::Windows || TargetUnderTest() == Target::Windows32; }
+
+bool LinuxUnderTest() {
+  const Target target = TargetUnderTest();
+  return target == Target::Linux || target == Target::Aarch64 || target == Target::I386 || target == Target::Armhf;
+}
+
+bool ArmUnderTest() { return TargetUnderTest() == Target::Aarch64 || TargetUnderTest() == Target::Armhf; }
 
 const char* ProgramUnderTest() { return TargetFile("VEKTOR_TARGET_PROGRAM", VEKTOR_PROGRAM); }
 
@@ -297,7 +302,7 @@ bool CountsCoverage() { return VEKTOR_COUNTS_COVERAGE && CanObserve(); }
 bool CanRecordWrites() { return CanObserve() || TargetUnderTest() == Target::Web; }
 
 std::string IoErrorPattern(StreamFailure failure) {
-  const bool windows = OnWindows();
+  const bool windows = WindowsUnderTest();
   const char* number = "";
   switch (failure) {
     case StreamFailure::DeviceFull:  // ERROR_DISK_FULL; ENOSPC

@@ -64,7 +64,8 @@ Outcome RunProgram(std::string_view input, Channel in = Channel::File, Channel o
 
 // The target whose programs are under test. By default these are the
 // programs of this build, run directly. VEKTOR_TARGET names another target
-// ("linux", "aarch64", "windows", "windows32", "web"); VEKTOR_TARGET_PROGRAM and
+// ("linux", "aarch64", "windows", "windows32", "web", "i386", "armhf");
+// VEKTOR_TARGET_PROGRAM and
 // VEKTOR_TARGET_FAULT_PROBE then name its program and fault probe, which run
 // through the command in VEKTOR_TARGET_RUNNER: words separated by blanks,
 // such as "wine" or "qemu-aarch64 -L /usr/aarch64-linux-gnu"; none, or
@@ -75,17 +76,24 @@ enum class Target : std::uint8_t {
   Windows,    // x86-64 Windows
   Windows32,  // 32-bit (i686) Windows
   Web,        // WebAssembly, run by node
+  I386,       // i386 Linux
+  Armhf,      // 32-bit ARM Linux
 };
 Target TargetUnderTest();
 // True where the target under test is Windows, of either width.
-bool OnWindows();
+bool WindowsUnderTest();
+// True where it is Linux, on whichever processor.
+bool LinuxUnderTest();
+// True where it is ARM, on which an integer division by zero gives 0.
+bool ArmUnderTest();
 const char* ProgramUnderTest();
 const char* FaultProbe();
 
 // True while the programs under test are those of this build, the only ones
 // into which an observer can be preloaded: a runner such as an emulator is a
-// program of its own, and a preloaded library would go into it. Without an
-// observer Outcome::writes and Outcome::observer_log stay empty.
+// program of its own, and a preloaded library would go into it, and another
+// target's program, even one run directly, is built for another processor.
+// Without an observer Outcome::writes and Outcome::observer_log stay empty.
 bool CanObserve();
 
 // A file of the target's own system, such as its dynamic loader, where this

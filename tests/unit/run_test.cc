@@ -63,9 +63,14 @@ TEST_F(RunTest, PlatformFaultIsReported) {
   EXPECT_EQ(Err(), "Exception EInvalidOp in module vektor at 00000234.\r\nInvalid floating point operation.\r\n\r\n");
 }
 
+// The whole address space, which no allocator gives: half of it may be
+// free in a 32-bit program on a 64-bit Linux, which has the full 4 GiB.
+// Read at run time, so that the compiler does not warn of the size.
+volatile std::size_t whole_address_space = std::numeric_limits<std::size_t>::max();
+
 TEST_F(RunTest, FailedAllocationRaisesThePremadeFailure) {
   const int code = Run([] {
-    void* memory = ::operator new(std::numeric_limits<std::size_t>::max() / 2);
+    void* memory = ::operator new(whole_address_space);
     ::operator delete(memory);
   });
   EXPECT_EQ(code, 1);
