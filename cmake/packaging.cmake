@@ -5,11 +5,12 @@
 #   the web    vektor-VERSION-web.zip, the files to serve and their licence
 # ARCH and PROCESSOR are the target's (cmake/target.cmake). Each holds what
 # the build installs (cmake/install.cmake), the program stripped: the .deb
-# the shared program, the Linux tarball the static one. The same commit gives the same bytes in every package, whatever
-# the folder, the user, the umask, the locale, the time zone or the time of
-# the build: every file has the time SOURCE_DATE_EPOCH, which cpack takes
-# from the commit (cmake/cpack_project.cmake), and the tarballs and zips
-# are written in one canonical form (cmake/canonical_archives.cmake).
+# the shared program, the Linux tarball the static one. The same commit
+# gives the same bytes in every package, whatever the folder, the user, the
+# umask, the locale, the time zone or the time of the build: every file has
+# the time SOURCE_DATE_EPOCH, which cpack takes from the commit
+# (cmake/cpack_project.cmake), and the tarballs and zips are written in one
+# canonical form (cmake/canonical_archives.cmake).
 include(${CMAKE_CURRENT_LIST_DIR}/target.cmake)
 set(CPACK_PACKAGE_NAME vektor)
 set(CPACK_PACKAGE_VENDOR "the vektor authors")
