@@ -327,14 +327,13 @@ if (typeof document === 'object') (() => {
     toKeepInView = element;
   }
 
-  // The field takes the focus where nothing holds it, as the page draws its
-  // next frame (focusing lays the page out, which the frame does anyway).
+  // The field takes the focus where nothing holds it, at once: a key typed
+  // as soon as the field is there goes into it, however late a busy phone
+  // draws the next frame, where a key with the focus nowhere would be lost.
   // The page's own autofocus cannot do it: the field is hidden until this
   // script has run, and a slow page may show itself before that.
   function focusUnclaimed() {
-    requestAnimationFrame(() => {
-      if (document.activeElement === null || document.activeElement === document.body) field.focus();
-    });
+    if (document.activeElement === null || document.activeElement === document.body) field.focus();
   }
 
   // Text inserted with line ends, from a paste, a drop or a soft keyboard,

@@ -560,6 +560,36 @@ test('the field has the focus at the first prompt, however slowly the page arriv
   });
 });
 
+// A phone too busy to draw: the page's frames wait until the test lets
+// them come, and their callbacks then run in order.
+function holdFrames() {
+  const draw = requestAnimationFrame.bind(globalThis);
+  const held = [];
+  globalThis.requestAnimationFrame = (callback) => held.push(callback);
+  globalThis.releaseFrames = () => {
+    globalThis.requestAnimationFrame = draw;
+    for (const callback of held.splice(0)) draw(callback);
+  };
+}
+
+test('a line typed at the first prompt before the page draws another frame goes into the field', async () => {
+  const page = await openPage(DESKTOP, { url: null });
+  await page.evaluateOnNewDocument(holdFrames);
+  await page.goto(`${origin}/vektor.html`);
+  // Watched for by its changes: a frame never comes.
+  await explained(page, 'the first prompt, no frame drawn', () => page.waitForFunction(
+    (s) => document.getElementById('transcript').innerText.trimEnd().endsWith(s), { polling: 'mutation' },
+    prompt(1).trimEnd()));
+  await page.keyboard.type('-2147483649');
+  assert.equal(await focused(page), 'line', 'the field had no focus at its prompt');
+  assert.equal(await page.$eval('#line', (e) => e.value), '-2147483649', 'keys typed into the field were lost');
+  await page.keyboard.press('Enter');
+  await page.evaluate(() => globalThis.releaseFrames());
+  assert.equal(await endMessage(page), failure(outOfRange('-2147483649')));
+  assertClean(page);
+  await close(page);
+});
+
 test('the page shows a loading sign, and lines typed while the module loads wait for their prompts', async () => {
   await withHeldModule(async (url, release) => {
     const page = await openPage(DESKTOP, { url: null });
